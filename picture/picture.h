@@ -1,0 +1,43 @@
+// One decoded picture made from an image file held in memory: measured for a drawing
+// context, drawn scaled into a rectangle, or saved to a file. Made for one use.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+class CDC;
+}
+
+class CPicture {
+ public:
+  CPicture();
+  virtual ~CPicture();
+  CPicture(const CPicture&) = delete;
+  CPicture& operator=(const CPicture&) = delete;
+
+  // Copies `size` bytes from `data` and decodes them; true when a picture was made.
+  bool LoadFromMemory(const void* data, std::int32_t size);
+
+  // Sets m_width and m_height to the picture's size in the context's pixels.
+  bool MeasureForDC(platform::CDC* dc);
+
+  // Draws the picture into (left, top) + (width + natural width * magnifyX,
+  // height + natural height * magnifyY), upright.
+  bool Render(platform::CDC* dc, std::int32_t left, std::int32_t top, std::int32_t width,
+              std::int32_t height, std::int32_t magnifyX, std::int32_t magnifyY);
+
+  // Writes the picture's own serialization to `path`. A failed open shows the error box
+  // and returns false; a failed write or close throws platform::CFileException.
+  bool SaveToBitmapFile(std::string path);
+
+  bool HasPicture() const { return m_picture != nullptr; }
+
+  std::int32_t m_height = 0;
+  std::int32_t m_width = 0;
+
+ private:
+  struct PlatformPicture;
+  std::unique_ptr<PlatformPicture> m_picture;
+};

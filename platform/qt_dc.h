@@ -1,0 +1,64 @@
+// Drawing surfaces and the drawing context over them. A surface widget owns a
+// persistent image of its client area; drawing through a CDC lands in that image at
+// once and stays until drawn over or erased. paintEvent only shows the image.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QWidget>
+
+namespace platform {
+
+class SurfaceWidget : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SurfaceWidget(QWidget* parent = nullptr);
+
+  // The client area as drawn so far (device-independent pixels, one per logical pixel).
+  const QImage& Surface() const { return m_surface; }
+  QImage& Surface() { return m_surface; }
+
+  // Fills the whole surface with `color`.
+  void EraseSurface(const QColor& color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QImage m_surface;
+};
+
+// A drawing context for one drawing, over a surface widget or a plain image.
+class CDC {
+ public:
+  explicit CDC(SurfaceWidget* window, bool printing = false);
+  explicit CDC(QImage* image, bool printing = false);
+  ~CDC();  // schedules the widget to show what was drawn
+  CDC(const CDC&) = delete;
+  CDC& operator=(const CDC&) = delete;
+
+  // Logical resolution of the attribute device: 96 dots per inch on a screen.
+  int LogPixelsX() const { return m_logPixelsX; }
+  int LogPixelsY() const { return m_logPixelsY; }
+  void SetLogPixels(int x, int y) { m_logPixelsX = x; m_logPixelsY = y; }
+  bool IsPrinting() const { return m_printing; }
+
+  // Draws `image` unscaled with its top left corner at `topLeft`, clipped to the target.
+  void DrawImage(const QPoint& topLeft, const QImage& image);
+  // A one-pixel outline just inside `rect` (right and bottom exclusive), as FrameRect.
+  void FrameRect(const QRect& rect, const QColor& color);
+  void FillRect(const QRect& rect, const QColor& color);
+
+  QImage* Target() { return m_target; }
+
+ private:
+  SurfaceWidget* m_window = nullptr;
+  QImage* m_target = nullptr;
+  bool m_printing = false;
+  int m_logPixelsX = 96;
+  int m_logPixelsY = 96;
+};
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#include "tests/support/fake_prompts.h"
+
+namespace fixture {
+
+platform::Answer FakePrompts::ShowMessage(const platform::MessageRequest& request) {
+  messages.push_back(request);
+  if (onMessage) onMessage(request);
+  if (m_messageAnswers.empty()) return platform::Answer::Ok;
+  const platform::Answer answer = m_messageAnswers.front();
+  m_messageAnswers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> FakePrompts::ShowFileDialog(const platform::FileDialogRequest& request) {
+  dialogs.push_back(request);
+  if (m_dialogAnswers.empty()) return std::nullopt;
+  std::optional<std::string> answer = m_dialogAnswers.front();
+  m_dialogAnswers.pop_front();
+  return answer;
+}
+
+std::vector<std::string> FakePrompts::Texts() const {
+  std::vector<std::string> texts;
+  for (const auto& message : messages) texts.push_back(message.text);
+  return texts;
+}
+
+}  // namespace fixture

@@ -1,0 +1,41 @@
+// Prompts for tests: answers every message box and file dialog from a script and keeps
+// everything it was shown.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/prompts.h"
+
+namespace fixture {
+
+class FakePrompts : public platform::IPrompts {
+ public:
+  FakePrompts() : m_scope(this) {}
+
+  platform::Answer ShowMessage(const platform::MessageRequest& request) override;
+  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest& request) override;
+
+  // Answers to give, in order; when they run out, Ok and "cancelled".
+  void AnswerMessage(platform::Answer answer) { m_messageAnswers.push_back(answer); }
+  void AnswerDialog(std::optional<std::string> path) { m_dialogAnswers.push_back(std::move(path)); }
+
+  // Called for every message box before it is answered.
+  std::function<void(const platform::MessageRequest&)> onMessage;
+
+  std::vector<std::string> Texts() const;
+  void Clear() { messages.clear(); dialogs.clear(); }
+
+  std::vector<platform::MessageRequest> messages;
+  std::vector<platform::FileDialogRequest> dialogs;
+
+ private:
+  std::deque<platform::Answer> m_messageAnswers;
+  std::deque<std::optional<std::string>> m_dialogAnswers;
+  platform::ScopedPrompts m_scope;
+};
+
+}  // namespace fixture

@@ -1,0 +1,1 @@
+// The reader window lives here.
