@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/prompts.h"
+
 namespace platform {
 
 std::string FileErrorText(FileErrorCause cause, const std::string& fileName) {
@@ -105,5 +107,9 @@ std::string CFileException::GetErrorMessage(std::size_t bufferSize) const {
 }
 
 const char* CFileException::what() const noexcept { return m_what.c_str(); }
+
+void ReportFileException(const CFileException& error) {
+  AfxMessageBox(error.GetErrorMessage(), Icon::Error);
+}
 
 }  // namespace platform

@@ -52,4 +52,8 @@ class CFileException : public std::exception {
   std::string m_what;
 };
 
+// Shows the exception's message as the framework's dispatch does when a command raised it:
+// application message box, stop icon, the application's name as caption.
+void ReportFileException(const CFileException& error);
+
 }  // namespace platform
