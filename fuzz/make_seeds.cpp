@@ -1,0 +1,74 @@
+// Writes the fuzzers' seed corpora with the test fixture builder.
+// usage: make_seeds OUTDIR   (creates OUTDIR/database, OUTDIR/picture, OUTDIR/command)
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "database/bitmap_file.h"
+#include "database/image_database.h"
+#include "tests/support/pdb_fixture.h"
+
+namespace {
+
+void Write(const std::string& path, const fixture::Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  Write(path, fixture::Bytes(text.begin(), text.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds OUTDIR\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  for (const char* sub : {"", "/database", "/picture", "/command"}) ::mkdir((out + sub).c_str(), 0755);
+  using fixture::DatabaseBuilder;
+
+  // Databases: small and cut short; seeds stay small so the fuzzer mutates headers.
+  const fixture::Bytes small(64, 7);
+  Write(out + "/database/empty", {});
+  Write(out + "/database/header-only", DatabaseBuilder().RecordCount(0).Build());
+  Write(out + "/database/one-record", DatabaseBuilder().RecordCount(1).Build());
+  Write(out + "/database/two-short", DatabaseBuilder().RecordCount(2).Entry(0, 96).Put(96, small).Build());
+  Write(out + "/database/far-entry", DatabaseBuilder().RecordCount(4).Entry(0, 0x7FFFFFF0u).Entry(2, 110).Build());
+  Write(out + "/database/negative", DatabaseBuilder().RecordCount(2).Entry(0, 0x80000000u).Build());
+  fixture::Bytes bigCount = DatabaseBuilder().RecordCount(65535).Build();
+  bigCount.resize(120);
+  Write(out + "/database/big-count", bigCount);
+  Write(out + "/database/one-picture", DatabaseBuilder::Standard({fixture::PatternPicture(1)}));
+
+  // Pictures: a real bitmap file image, and cut or altered copies of it.
+  const fixture::Bytes db = DatabaseBuilder::Standard({fixture::PatternPicture(2)});
+  const std::string dbPath = out + "/.seed.pdb";
+  Write(dbPath, db);
+  CImageDatabase reader;
+  reader.SetPath(dbPath);
+  const std::uint8_t* data = nullptr;
+  std::int32_t size = 0;
+  if (reader.LoadImage(0, data, size)) {
+    const fixture::Bytes image(data, data + size);
+    Write(out + "/picture/bitmap", image);
+    Write(out + "/picture/header", fixture::Bytes(image.begin(), image.begin() + 1078 + 640));
+    Write(out + "/picture/no-pixels", fixture::Bytes(image.begin(), image.begin() + 1078));
+  }
+  std::remove(dbPath.c_str());
+  Write(out + "/picture/empty", {});
+
+  // Commands: registered command, a zero byte, the address.
+  const std::string sep(1, '\0');
+  WriteText(out + "/command/quoted", "firefox --new-window \"%1\" -x" + sep + "https://a.example/?q=1&r=2");
+  WriteText(out + "/command/desktop", "chromium %U" + sep + "https://b.example/x y");
+  WriteText(out + "/command/escaped", "\"/opt/my app/run\" \"--name=\\\"x\\\"\" %u" + sep + "$(id);`id`");
+  WriteText(out + "/command/none", "links" + sep + "file:///tmp/a'b");
+  WriteText(out + "/command/empty", sep);
+  return 0;
+}
