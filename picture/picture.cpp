@@ -1,48 +1,177 @@
 #include "picture/picture.h"
 
-#include <QByteArray>
 #include <QImage>
+#include <QPoint>
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
 
+#include "picture/file_writer.h"
+#include "picture/mul_div.h"
+#include "platform/file_error.h"
+#include "platform/prompts.h"
 #include "platform/qt_dc.h"
 
-// First cut: decode and draw. Saving and the error boxes come next.
+namespace {
+
+constexpr std::int32_t kHimetricPerInch = 2540;
+constexpr std::int32_t kScreenDpi = 96;  // also what a printing context is measured at
+
+const char kNoMemory[] = "Can not allocate enough memory\t";
+
+void ShowPictureError(const std::string& text) {
+  platform::MessageRequest request;
+  request.owner = platform::MainWindow();
+  request.text = text;
+  request.caption = "CPicture Error";
+  request.icon = platform::Icon::Error;
+  request.buttons = platform::Buttons::Ok;
+  platform::Prompts().ShowMessage(request);
+}
+
+// Draws `source` scaled into the destination (left, top, width, height); only the part
+// that lands on the target is ever made. An axis that shrinks is area-averaged, one
+// that grows or stays repeats pixels (nearest neighbour). False when an image for the
+// drawing cannot be made.
+bool DrawScaled(platform::CDC& dc, const QImage& source, std::int64_t left, std::int64_t top,
+                std::int64_t width, std::int64_t height) {
+  if (width <= 0 || height <= 0) return true;  // an empty destination
+  QImage* target = dc.Target();
+  if (!target || target->isNull()) return true;
+  const std::int64_t x0 = std::max<std::int64_t>(left, 0);
+  const std::int64_t y0 = std::max<std::int64_t>(top, 0);
+  const std::int64_t x1 = std::min<std::int64_t>(left + width, target->width());
+  const std::int64_t y1 = std::min<std::int64_t>(top + height, target->height());
+  if (x0 >= x1 || y0 >= y1) return true;  // wholly outside
+
+  const std::int64_t sourceWidth = source.width();
+  const std::int64_t sourceHeight = source.height();
+  const bool shrinkX = width < sourceWidth;
+  const bool shrinkY = height < sourceHeight;
+  QImage reduced = source;
+  if (shrinkX || shrinkY) {
+    // Qt's smooth scaling averages the covered area when it makes an image smaller.
+    reduced = source.scaled(static_cast<int>(shrinkX ? width : sourceWidth),
+                            static_cast<int>(shrinkY ? height : sourceHeight),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (reduced.format() != QImage::Format_RGB32) {
+      reduced = reduced.convertToFormat(QImage::Format_RGB32);
+    }
+    if (reduced.isNull()) return false;
+  }
+
+  // Destination pixel d of a growing axis shows the source pixel under its centre.
+  std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
+  for (std::int64_t x = x0; x < x1; ++x) {
+    const std::int64_t d = x - left;
+    columns[static_cast<std::size_t>(x - x0)] =
+        static_cast<int>(shrinkX ? d : (2 * d + 1) * sourceWidth / (2 * width));
+  }
+  QImage visible(static_cast<int>(x1 - x0), static_cast<int>(y1 - y0), QImage::Format_RGB32);
+  if (visible.isNull()) return false;
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const std::int64_t d = y - top;
+    const int row = static_cast<int>(shrinkY ? d : (2 * d + 1) * sourceHeight / (2 * height));
+    const auto* in = reinterpret_cast<const QRgb*>(reduced.constScanLine(row));
+    auto* out = reinterpret_cast<QRgb*>(visible.scanLine(static_cast<int>(y - y0)));
+    for (std::size_t c = 0; c < columns.size(); ++c) out[c] = in[columns[c]];
+  }
+  dc.DrawImage(QPoint(static_cast<int>(x0), static_cast<int>(y0)), visible);
+  return true;
+}
+
+}  // namespace
+
+// The decoded picture, and the bytes it was made from, which are what it saves.
 struct CPicture::PlatformPicture {
-  QByteArray bytes;
-  QImage image;
+  std::vector<std::uint8_t> bytes;
+  QImage image;  // upright, Format_RGB32
+  std::int32_t himetricWidth = 0;
+  std::int32_t himetricHeight = 0;
 };
 
 CPicture::CPicture() = default;
 CPicture::~CPicture() = default;
 
+// A picture Qt cannot decode is refused without a message: the object stays empty and
+// has nothing to draw or save. Qt gives no refusal that corresponds to the platform
+// picture lacking its interface, so "IPicture interface is not supported\t" never shows.
 bool CPicture::LoadFromMemory(const void* data, std::int32_t size) {
-  if (!data || size <= 0) return false;
-  auto picture = std::make_unique<PlatformPicture>();
-  picture->bytes = QByteArray(static_cast<const char*>(data), size);
-  picture->image = QImage::fromData(picture->bytes);
+  m_picture.reset();
+  if (size < 0) {  // no block of that many bytes can be had
+    ShowPictureError(kNoMemory);
+    return false;
+  }
+  if (!data && size > 0) return false;
+
+  std::unique_ptr<PlatformPicture> picture(new (std::nothrow) PlatformPicture);
+  if (!picture) {
+    ShowPictureError(kNoMemory);
+    return false;
+  }
+  try {
+    const auto* first = static_cast<const std::uint8_t*>(data);
+    picture->bytes.assign(first, first + size);
+  } catch (const std::bad_alloc&) {
+    ShowPictureError(kNoMemory);
+    return false;
+  }
+
+  const QImage decoded = QImage::fromData(picture->bytes.data(), size);
+  if (decoded.isNull()) return false;
+  picture->image = decoded.convertToFormat(QImage::Format_RGB32);
   if (picture->image.isNull()) return false;
+  // The size a platform picture reports: its pixels at the screen's 96 dots per inch.
+  picture->himetricWidth = MulDiv(picture->image.width(), kHimetricPerInch, kScreenDpi);
+  picture->himetricHeight = MulDiv(picture->image.height(), kHimetricPerInch, kScreenDpi);
   m_picture = std::move(picture);
   return true;
 }
 
 bool CPicture::MeasureForDC(platform::CDC* dc) {
   if (!dc || !m_picture) {
-    m_width = m_height = 0;
+    m_height = 0;
+    m_width = 0;
     return false;
   }
-  m_width = m_picture->image.width();
-  m_height = m_picture->image.height();
+  const std::int32_t dpiX = dc->IsPrinting() ? kScreenDpi : dc->LogPixelsX();
+  const std::int32_t dpiY = dc->IsPrinting() ? kScreenDpi : dc->LogPixelsY();
+  m_height = MulDiv(m_picture->himetricHeight, dpiY, kHimetricPerInch);
+  m_width = MulDiv(m_picture->himetricWidth, dpiX, kHimetricPerInch);
   return true;
 }
 
 bool CPicture::Render(platform::CDC* dc, std::int32_t left, std::int32_t top, std::int32_t width,
                       std::int32_t height, std::int32_t magnifyX, std::int32_t magnifyY) {
   if (!dc || !m_picture) return false;
-  const QImage& image = m_picture->image;
-  const int w = width + image.width() * magnifyX;
-  const int h = height + image.height() * magnifyY;
-  if (w <= 0 || h <= 0) return true;
-  dc->DrawImage(QPoint(left, top), image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  const std::int64_t naturalWidth =
+      MulDiv(m_picture->himetricWidth, dc->LogPixelsX(), kHimetricPerInch);
+  const std::int64_t naturalHeight =
+      MulDiv(m_picture->himetricHeight, dc->LogPixelsY(), kHimetricPerInch);
+  const std::int64_t destinationWidth = width + naturalWidth * magnifyX;
+  const std::int64_t destinationHeight = height + naturalHeight * magnifyY;
+  // A destination beyond 32-bit sizes cannot be drawn, as the platform could not either.
+  const bool representable = destinationWidth >= INT32_MIN && destinationWidth <= INT32_MAX &&
+                             destinationHeight >= INT32_MIN && destinationHeight <= INT32_MAX;
+  if (!representable ||
+      !DrawScaled(*dc, m_picture->image, left, top, destinationWidth, destinationHeight)) {
+    ShowPictureError(kNoMemory);
+    return false;
+  }
   return true;
 }
 
-bool CPicture::SaveToBitmapFile(std::string) { return false; }
+// The bytes the picture was loaded from are its serialization; they are written whole
+// or not at all (see WriteWholeFile).
+bool CPicture::SaveToBitmapFile(std::string path) {
+  if (!m_picture) return false;
+  const std::vector<std::uint8_t>& bytes = m_picture->bytes;
+  const std::optional<platform::FileErrorCause> failed =
+      picture::WriteWholeFile(path, bytes.data(), bytes.size());
+  if (failed) {
+    ShowPictureError(platform::CFileException(*failed, path).GetErrorMessage());
+    return false;
+  }
+  return true;
+}

@@ -17,14 +17,18 @@ class CPicture {
   CPicture(const CPicture&) = delete;
   CPicture& operator=(const CPicture&) = delete;
 
-  // Copies `size` bytes from `data` and decodes them; true when a picture was made.
+  // Copies `size` bytes from `data` and decodes them; true when a picture was made. Bytes
+  // Qt cannot decode leave the object empty, without a message.
   bool LoadFromMemory(const void* data, std::int32_t size);
 
-  // Sets m_width and m_height to the picture's size in the context's pixels.
+  // Sets m_width and m_height to the picture's size in the context's pixels (a printing
+  // context counts 96 dots per inch); both 0 and false without a context or a picture.
   bool MeasureForDC(platform::CDC* dc);
 
   // Draws the picture into (left, top) + (width + natural width * magnifyX,
-  // height + natural height * magnifyY), upright.
+  // height + natural height * magnifyY), upright, natural size at the context's own
+  // resolution. Shrinking averages, enlarging repeats pixels; a destination without
+  // width or height draws nothing.
   bool Render(platform::CDC* dc, std::int32_t left, std::int32_t top, std::int32_t width,
               std::int32_t height, std::int32_t magnifyX, std::int32_t magnifyY);
 

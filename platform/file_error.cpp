@@ -49,17 +49,16 @@ std::string FileErrorText(FileErrorCause cause, const std::string& fileName) {
 }
 
 // errno                                  cause
-// ENOENT                                 file not found
+// ENOENT                                 file not found (bad path when creating)
 // ENOTDIR, ENAMETOOLONG, ELOOP, EINVAL,
 //   EISDIR, EXDEV                        bad path
 // EMFILE, ENFILE                         too many open files
-// EACCES, EPERM, EROFS, ETXTBSY          access denied
+// EACCES, EPERM, EROFS                   access denied
 // EBADF                                  invalid file handle
-// EBUSY                                  removing the current directory
 // EMLINK                                 directory full
 // ESPIPE                                 bad seek
 // EIO, ENXIO, ENODEV                     hardware I/O error
-// EAGAIN / EWOULDBLOCK                   sharing violation
+// EBUSY, ETXTBSY, EAGAIN / EWOULDBLOCK   sharing violation (the file is in use)
 // ENOLCK, EDEADLK                        locking violation
 // ENOSPC, EDQUOT, EFBIG                  disk full
 // anything else                          generic
@@ -77,10 +76,8 @@ FileErrorCause CauseFromErrno(int error) {
     case ENFILE: return FileErrorCause::TooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EROFS:
-    case ETXTBSY: return FileErrorCause::AccessDenied;
+    case EROFS: return FileErrorCause::AccessDenied;
     case EBADF: return FileErrorCause::InvalidFile;
-    case EBUSY: return FileErrorCause::RemoveCurrentDir;
     case EMLINK: return FileErrorCause::DirectoryFull;
     case ESPIPE: return FileErrorCause::BadSeek;
     case EIO:
@@ -89,7 +86,9 @@ FileErrorCause CauseFromErrno(int error) {
 #if EAGAIN != EWOULDBLOCK
     case EWOULDBLOCK:
 #endif
-    case EAGAIN: return FileErrorCause::SharingViolation;
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY: return FileErrorCause::SharingViolation;
     case ENOLCK:
     case EDEADLK: return FileErrorCause::LockViolation;
     case ENOSPC:
@@ -97,6 +96,11 @@ FileErrorCause CauseFromErrno(int error) {
     case EFBIG: return FileErrorCause::DiskFull;
     default: return FileErrorCause::Generic;
   }
+}
+
+// When a file is being created, a missing name means a folder on the way is missing.
+FileErrorCause CauseFromCreateErrno(int error) {
+  return error == ENOENT ? FileErrorCause::BadPath : CauseFromErrno(error);
 }
 
 std::string CFileException::GetErrorMessage(std::size_t bufferSize) const {

@@ -31,6 +31,9 @@ std::string FileErrorText(FileErrorCause cause, const std::string& fileName);
 
 // Maps an errno value onto a cause.
 FileErrorCause CauseFromErrno(int error);
+// The same for an error met while creating a file: ENOENT then means a folder on the way
+// does not exist, which is a bad path rather than a missing file.
+FileErrorCause CauseFromCreateErrno(int error);
 
 class CFileException : public std::exception {
  public:
