@@ -135,13 +135,12 @@ int CheckProgram(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) {
     const int error = errno;
-    if (error == ENOENT) {
-      const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.rfind('/');
+    if (error == ENOENT && slash != std::string::npos) {
+      // The file is missing; is its folder missing too?
       const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
       struct stat dirInfo;
-      if (slash != std::string::npos &&
-          (::stat(dir.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)))
-        return SE_ERR_PNF;
+      if (::stat(dir.c_str(), &dirInfo) != 0 || !S_ISDIR(dirInfo.st_mode)) return SE_ERR_PNF;
     }
     return ShellCodeForErrno(error);
   }
