@@ -1,0 +1,288 @@
+#include "platform/qt_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tests/support/fake_shell.h"
+
+namespace {
+
+using Source = platform::WebPageCommand::Source;
+using Argv = std::vector<std::string>;
+
+// Sets environment variables for the test and puts the old values back after.
+class ScopedEnv {
+ public:
+  ~ScopedEnv() {
+    for (const auto& [name, value] : m_saved) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+  void Set(const std::string& name, const std::optional<std::string>& value) {
+    if (!m_saved.count(name)) {
+      const char* old = std::getenv(name.c_str());
+      m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// A home of its own with the XDG folders inside it, and nothing else registered.
+class WebPageLookup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_root.isValid());
+    m_env.Set("HOME", Path("home"));
+    m_env.Set("XDG_CONFIG_HOME", Path("config"));
+    m_env.Set("XDG_CONFIG_DIRS", Path("etc1") + ":" + Path("etc2"));
+    m_env.Set("XDG_DATA_HOME", Path("data"));
+    m_env.Set("XDG_DATA_DIRS", Path("share1") + ":" + Path("share2"));
+    m_env.Set("XDG_CURRENT_DESKTOP", std::nullopt);
+    m_env.Set("BROWSER", std::nullopt);
+  }
+
+  std::string Path(const std::string& relative) const {
+    return (m_root.path() + '/' + QString::fromStdString(relative)).toStdString();
+  }
+
+  void Write(const std::string& relative, const std::string& text) {
+    const QString path = QString::fromStdString(Path(relative));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+  }
+
+  void Default(const std::string& list, const std::string& ids) {
+    Write(list, "[Default Applications]\ntext/html=" + ids + "\n");
+  }
+
+  void Entry(const std::string& relative, const std::string& exec,
+             const std::string& extra = "Type=Application\n") {
+    Write(relative, "[Desktop Entry]\n" + extra + "Name=" + relative + "\nExec=" + exec + "\n");
+  }
+
+  // The Exec value found, or "" when nothing is registered.
+  std::string Found() {
+    const auto command = platform::LookUpWebPageCommand();
+    if (!command) return "";
+    EXPECT_EQ(command->source, Source::DesktopEntry);
+    return command->command;
+  }
+
+  QTemporaryDir m_root;
+  ScopedEnv m_env;
+};
+
+TEST_F(WebPageLookup, TheDefaultHandlersEntryAndItsExecLine) {
+  Default("config/mimeapps.list", "web.desktop");
+  Write("data/applications/web.desktop",
+        "[Desktop Entry]\nType=Application\nName=Web\\sBrowser\nIcon=web\n"
+        "Exec=\"/opt/web browser/run\" --new %u\n");
+  const auto command = platform::LookUpWebPageCommand();
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->source, Source::DesktopEntry);
+  EXPECT_EQ(command->command, "\"/opt/web browser/run\" --new %u");
+  EXPECT_EQ(command->entry.name, "Web\\sBrowser");
+  EXPECT_EQ(command->entry.icon, "web");
+  EXPECT_EQ(command->entry.location, Path("data/applications/web.desktop"));
+}
+
+TEST_F(WebPageLookup, ListsAreReadInTheirOrderOfImportance) {
+  // Each entry names its list; the more important lists are added one by one.
+  const char* lists[] = {
+      "share2/applications/mimeapps.list", "share1/applications/mimeapps.list",
+      "data/applications/mimeapps.list",   "etc2/mimeapps.list",
+      "etc1/mimeapps.list",                "config/mimeapps.list",
+      "config/kde-mimeapps.list",
+  };
+  m_env.Set("XDG_CURRENT_DESKTOP", std::string("KDE:Plasma"));
+  int n = 0;
+  for (const char* list : lists) {
+    SCOPED_TRACE(list);
+    const std::string id = "app" + std::to_string(n++) + ".desktop";
+    Entry("share2/applications/" + id, id);
+    Default(list, id);
+    EXPECT_EQ(Found(), id);
+  }
+}
+
+TEST_F(WebPageLookup, TheFirstInstalledApplicationOfTheList) {
+  Entry("share1/applications/hidden.desktop", "hidden", "Type=Application\nHidden=true\n");
+  Entry("share1/applications/link.desktop", "link", "Type=Link\n");
+  Write("share1/applications/noexec.desktop", "[Desktop Entry]\nType=Application\n");
+  Entry("share2/applications/good.desktop", "good %u");
+  Default("config/mimeapps.list",
+          "missing.desktop;hidden.desktop;link.desktop;noexec.desktop;good.desktop");
+  EXPECT_EQ(Found(), "good %u");
+}
+
+TEST_F(WebPageLookup, ALaterListWhenNoneOfAnEarlierOnesIsInstalled) {
+  Default("config/mimeapps.list", "missing.desktop");
+  Default("etc2/mimeapps.list", "there.desktop");
+  Entry("share1/applications/there.desktop", "there");
+  EXPECT_EQ(Found(), "there");
+}
+
+TEST_F(WebPageLookup, DesktopIdsWithFoldersAndShadowing) {
+  Entry("share2/applications/vendor/web.desktop", "in a folder");
+  Default("config/mimeapps.list", "vendor-web.desktop");
+  EXPECT_EQ(Found(), "in a folder");
+
+  // The first applications folder holding an ID decides.
+  Entry("share1/applications/vendor-web.desktop", "data dir");
+  EXPECT_EQ(Found(), "data dir");
+  Entry("data/applications/vendor-web.desktop", "data home");
+  EXPECT_EQ(Found(), "data home");
+  Entry("data/applications/vendor-web.desktop", "hidden", "Type=Application\nHidden=true\n");
+  EXPECT_EQ(Found(), "");
+}
+
+TEST_F(WebPageLookup, IdsCannotLeaveTheApplicationsFolders) {
+  Entry("data/outside.desktop", "outside");
+  Entry("data/applications/inside.desktop", "inside");
+  Default("config/mimeapps.list", "../outside.desktop;sub/../inside.desktop;inside");
+  EXPECT_EQ(Found(), "");
+}
+
+TEST_F(WebPageLookup, AddedAssociationsWhenNoDefaultIsInstalled) {
+  Entry("share1/applications/removed.desktop", "removed");
+  Entry("share1/applications/added.desktop", "added");
+  Write("config/mimeapps.list",
+        "[Removed Associations]\ntext/html=removed.desktop\n"
+        "[Default Applications]\ntext/html=missing.desktop\n");
+  Write("etc1/mimeapps.list",
+        "[Added Associations]\ntext/html=removed.desktop;added.desktop\n"
+        "image/png=other.desktop\n");
+  EXPECT_EQ(Found(), "added");
+}
+
+TEST_F(WebPageLookup, BrowserVariableWhenNothingIsRegistered) {
+  EXPECT_FALSE(platform::LookUpWebPageCommand());
+
+  m_env.Set("BROWSER", std::string("lynx:w3m %s"));
+  auto command = platform::LookUpWebPageCommand();
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->source, Source::BrowserVariable);
+  EXPECT_EQ(command->command, "lynx:w3m %s");
+
+  // A registered default comes first.
+  Default("config/mimeapps.list", "web.desktop");
+  Entry("data/applications/web.desktop", "web %u");
+  EXPECT_EQ(Found(), "web %u");
+}
+
+// Runs only /bin/true and programs that cannot start.
+class RunDetached : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+  std::string Make(const char* name, const char* content, QFile::Permissions permissions) {
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    EXPECT_TRUE(file.setPermissions(permissions));
+    return path.toStdString();
+  }
+  QTemporaryDir m_dir;
+  ScopedEnv m_env;
+};
+
+TEST_F(RunDetached, ResultCodes) {
+  const auto rw = QFile::ReadOwner | QFile::WriteOwner;
+  const std::string plain = Make("plain", "#!/bin/true\n", rw);
+  const std::string garbage = Make("garbage", "\x01\x02 not a program", rw | QFile::ExeOwner);
+  const std::string dir = m_dir.path().toStdString();
+  ASSERT_TRUE(QFile::link("/bin/true", m_dir.filePath("truebrowser")));
+  const std::string missing = dir + "/missing";
+
+  m_env.Set("PATH", dir + ":relative:/nonexistent-folder");
+  Make("notexec", "#!/bin/true\n", rw);
+
+  const std::pair<Argv, int> cases[] = {
+      {{"/bin/true", "https://x.example/a b", "; rm -rf ~"}, platform::SHELL_OK},
+      {{"truebrowser", "https://x.example/"}, platform::SHELL_OK},
+      {{}, platform::SE_ERR_FNF},
+      {{""}, platform::SE_ERR_FNF},
+      {{missing}, platform::SE_ERR_FNF},
+      {{"no-such-program-here"}, platform::SE_ERR_FNF},
+      {{missing + "/prog"}, platform::SE_ERR_PNF},
+      {{"/nonexistent-folder/prog"}, platform::SE_ERR_PNF},
+      {{plain}, platform::SE_ERR_ACCESSDENIED},
+      {{dir}, platform::SE_ERR_ACCESSDENIED},
+      {{"notexec"}, platform::SE_ERR_ACCESSDENIED},
+      {{garbage}, platform::ERROR_BAD_FORMAT},
+  };
+  for (const auto& [argv, code] : cases) {
+    SCOPED_TRACE(argv.empty() ? std::string("(none)") : argv.front());
+    EXPECT_EQ(platform::RunDetached(argv), code);
+  }
+}
+
+TEST(RunWebPageCommand, BuildsTheCommandAndRunsItThroughTheShell) {
+  const std::string address = "https://store.example/index.cfm?a=1&b=$(x)";
+  struct Case {
+    platform::WebPageCommand command;
+    std::deque<int> results;    // what the runs answer
+    std::vector<Argv> runs;     // what must run, in order
+    int expected;
+  };
+  const auto exec = [](const char* value) {
+    return platform::WebPageCommand{Source::DesktopEntry, value, {}};
+  };
+  const auto browser = [](const char* value) {
+    return platform::WebPageCommand{Source::BrowserVariable, value, {}};
+  };
+  const Case cases[] = {
+      {exec(R"("/opt/web/run" -n "%u" -x)"), {platform::SHELL_OK},
+       {{"/opt/web/run", "-n", address}}, platform::SHELL_OK},
+      {exec("web"), {platform::SE_ERR_ACCESSDENIED}, {{"web", address}},
+       platform::SE_ERR_ACCESSDENIED},
+      {exec(""), {}, {}, platform::SE_ERR_FNF},
+      {exec("%u"), {}, {}, platform::SE_ERR_FNF},
+      {exec(R"(web "open)"), {}, {}, platform::SE_ERR_ASSOCINCOMPLETE},
+      {browser("first:second %s:third"), {platform::SE_ERR_FNF, platform::SHELL_OK},
+       {{"first", address}, {"second", address}}, platform::SHELL_OK},
+      {browser("first:second"), {platform::SE_ERR_FNF, platform::SE_ERR_ACCESSDENIED},
+       {{"first", address}, {"second", address}}, platform::SE_ERR_ACCESSDENIED},
+      {browser(":"), {}, {}, platform::SE_ERR_FNF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.command);
+    fixture::FakeShell shell;
+    shell.runResults = c.results;
+    shell.runResult = -1;  // no more runs expected
+    EXPECT_EQ(platform::RunWebPageCommand(shell, c.command, address), c.expected);
+    EXPECT_EQ(shell.runs, c.runs);
+  }
+}
+
+TEST(ShellSeam, ClosedUntilOneIsInstalled) {
+  EXPECT_EQ(platform::Shell().OpenAddress("https://www.daubrix.example/"), platform::SE_ERR_NOASSOC);
+  EXPECT_FALSE(platform::Shell().FindWebPageCommand());
+  EXPECT_EQ(platform::Shell().Run({"/bin/true"}), platform::SE_ERR_FNF);
+  {
+    fixture::FakeShell shell;
+    shell.openResult = 40;
+    EXPECT_EQ(platform::Shell().OpenAddress("x"), 40);
+    EXPECT_EQ(shell.opened, Argv{"x"});
+  }
+  EXPECT_EQ(platform::Shell().OpenAddress("x"), platform::SE_ERR_NOASSOC);
+}
+
+}  // namespace
