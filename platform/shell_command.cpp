@@ -182,7 +182,9 @@ std::vector<std::vector<std::string>> BuildBrowserCommands(std::string_view brow
     const std::size_t colon = browser.find(':');
     const std::string_view entry = browser.substr(0, colon);
     std::vector<std::string> words;
-    if (SplitCommandLine(entry, words) && !words.empty() && !words.front().empty()) {
+    // The address never names the program: an entry whose program holds %s is left out.
+    if (SplitCommandLine(entry, words) && !words.empty() && !words.front().empty() &&
+        words.front().find("%s") == std::string::npos) {
       std::vector<std::string> argv;
       bool substituted = false;
       for (const std::string& word : words) {

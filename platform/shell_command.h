@@ -81,7 +81,7 @@ OpenCommand BuildExecCommand(std::string_view exec, std::string_view address,
 // The commands $BROWSER names for `address`, in order: a colon-separated list, each
 // split as SplitCommandLine does. %s in an argument is replaced by the address, %% by
 // %; a command without %s gets the address appended as one argument. Entries that are
-// empty or do not split are left out.
+// empty, do not split, or hold %s in the program itself are left out.
 std::vector<std::vector<std::string>> BuildBrowserCommands(std::string_view browser,
                                                            std::string_view address);
 

@@ -131,6 +131,10 @@ TEST(BuildBrowserCommands, SplitsTheListAndPlacesTheAddress) {
       {R"("unclosed:lynx)", {{"lynx", a}}},
       {"", {}},
       {" : ", {}},
+      // The address never becomes the program.
+      {"%s", {}},
+      {"%s --flag:lynx", {{"lynx", a}}},
+      {"x%s", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.browser);
