@@ -1,12 +1,14 @@
 #include "ui/reader_dlg.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QWindow>
 #include <algorithm>
@@ -275,6 +277,12 @@ void CReaderDlg::CreateFromTemplate() {
   // backs: overlapping controls do not clip each other, so they paint over it.
   if (whiteRect) whiteRect->lower();
   m_clientArea->lower();
+
+  // The drawing surfaces exist from now on, shown or not.
+  for (QWidget* surface : {static_cast<QWidget*>(m_clientArea), GetDlgItem(IDC_STRIP)}) {
+    QResizeEvent sized(surface->size(), QSize());
+    QCoreApplication::sendEvent(surface, &sized);
+  }
 
   // Tab order: template order.
   QWidget* previous = nullptr;
