@@ -42,12 +42,26 @@ class CReaderDlg : public QDialog {
   void OnPaint();
   void OnSysCommand(unsigned id, long param);
   void OnOK();
+  void OnNextImage();
+  void OnPrevImage();
+  void OnStripLeft();
+  void OnStripRight();
+  // Picks the slot under the pointer where it is when the click is handled.
+  void OnStripClicked();
+  void OnSaveImage();
+  void OnSaveAllImages();
 
   // Drawing.
   bool ShowImage(std::int32_t index);
   bool DrawThumbnail(std::int32_t index, int x, int y);
   void DrawStrip();
   void MarkSelection(bool eraseOnly);
+  void CenterStripOnCurrent();
+
+  // Exporting. `name` has no folder: the file lands in the folder chosen in the last save
+  // dialog (the current directory while none was chosen).
+  bool SaveImage(std::int32_t n, std::string name);
+  bool SaveAllImages(std::string base);
 
   // Runs a user command the way the framework dispatches one: a file exception that
   // escapes it is reported and the program goes on.
@@ -116,6 +130,9 @@ class CReaderDlg : public QDialog {
   std::vector<std::pair<int, QWidget*>> m_controlsById;
   platform::WindowMenu* m_windowMenu = nullptr;
   bool m_windowWatched = false;
+
+  // The folder of the file chosen in the last save dialog, with its trailing separator.
+  std::string m_exportFolder;
 
   // Repaint bookkeeping.
   bool m_repaintPosted = false;
