@@ -299,7 +299,7 @@ void CReaderDlg::CreateFromTemplate() {
   }
 
   m_windowMenu = new platform::WindowMenu(
-      this, [this](unsigned id, long param) { OnSysCommand(id, param); });
+      this, [this](unsigned id, long param) { Dispatch([=] { OnSysCommand(id, param); }); });
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help->setContext(Qt::WindowShortcut);
@@ -363,10 +363,12 @@ void CReaderDlg::ConnectCommands() {
   route(qobject_cast<QAbstractButton*>(GetDlgItem(IDC_WHERE_IMAGES)), &CReaderDlg::OnWhereImages);
 }
 
-void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) {
+void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) { Dispatch([this, handler] { (this->*handler)(); }); }
+
+void CReaderDlg::Dispatch(const std::function<void()>& command) {
   m_lastSequenceMessages.clear();  // a user's command always reports
   try {
-    (this->*handler)();
+    command();
   } catch (const platform::CFileException& error) {
     platform::ReportFileException(error);
   }

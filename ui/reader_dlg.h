@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ class CReaderDlg : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Dispatch(const std::function<void()>& command);
   void CreateFromTemplate();
   void ConnectCommands();
   void RunRepaintSequence(bool byRepaintRequest);
