@@ -1,6 +1,7 @@
-#include <QApplication>
+#include "app/reader_app.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  CReaderApp app(argc, argv);
+  app.InitInstance();
   return 0;
 }

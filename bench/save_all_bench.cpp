@@ -1,0 +1,123 @@
+// "Save All Images" of a 2000-picture database into a fresh folder, through the reader
+// window's command with its prompts answered, beside the floor: the same number of
+// 82998-byte files written with plain write() calls.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/bitmap_file.h"
+#include "platform/prompts.h"
+#include "tests/support/pdb_fixture.h"
+#include "ui/reader_dlg.h"
+
+namespace {
+
+constexpr int kPictures = 2000;
+
+// Answers the save dialog with `folder`/DaubrixImage and confirms; counts other messages.
+class Answers final : public platform::IPrompts {
+ public:
+  std::string folder;
+  int otherMessages = 0;
+  platform::Answer ShowMessage(const platform::MessageRequest& request) override {
+    if (request.caption != "Save all images?") ++otherMessages;
+    return platform::Answer::Ok;
+  }
+  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest& request) override {
+    if (request.save) return folder + "/DaubrixImage";
+    return database;
+  }
+  std::string database;
+};
+
+const fixture::TempDir& Workspace() {
+  static fixture::TempDir dir;
+  return dir;
+}
+
+const std::string& Database() {
+  static const std::string path = [] {
+    fixture::DatabaseBuilder builder;
+    for (int i = 0; i < kPictures; ++i) {
+      builder.AddPicture(fixture::PatternPicture(static_cast<std::uint32_t>(i)));
+    }
+    return Workspace().Write("DaubrixProImagesHR.PDB", builder.Build());
+  }();
+  return path;
+}
+
+std::string FreshFolder(int run) {
+  const std::string folder = Workspace().File("out" + std::to_string(run));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  return folder;
+}
+
+void BM_SaveAllImages(benchmark::State& state) {
+  Answers answers;
+  platform::ScopedPrompts scope(&answers);
+  answers.database = Database();
+  CReaderDlg dlg;
+  dlg.RunCommand(&CReaderDlg::OnOpenDatabase);
+  if (dlg.ImageCount() != kPictures) {
+    state.SkipWithError("the database did not open");
+    return;
+  }
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    answers.folder = FreshFolder(run++);
+    state.ResumeTiming();
+    dlg.RunCommand(&CReaderDlg::OnSaveAllImages);
+  }
+  std::size_t written = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(answers.folder)) {
+    if (entry.file_size() == kBitmapFileBytes) ++written;
+  }
+  if (written != static_cast<std::size_t>(kPictures) || answers.otherMessages != 0) {
+    state.SkipWithError("not every picture was written");
+  }
+  state.SetItemsProcessed(state.iterations() * kPictures);
+}
+
+void BM_PlainWriteFloor(benchmark::State& state) {
+  const std::vector<char> bytes(kBitmapFileBytes, 'x');
+  int run = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string folder = FreshFolder(1000 + run++);
+    state.ResumeTiming();
+    for (int i = 1; i <= kPictures; ++i) {
+      const std::string path = folder + "/DaubrixImage" + std::to_string(i) + ".bmp";
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        state.SkipWithError("write failed");
+      }
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kPictures);
+}
+
+BENCHMARK(BM_PlainWriteFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveAllImages)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,121 @@
+// Shared by the reader window tests: databases of solid and patterned pictures, the
+// reader window opened on one, and what its surfaces show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QRect>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/bitmap_file.h"
+#include "platform/qt_dc.h"
+#include "tests/support/fake_prompts.h"
+#include "tests/support/pdb_fixture.h"
+#include "ui/reader_dlg.h"
+#include "ui/strip_control.h"
+
+namespace readertest {
+
+// Lets queued work (window system events, then what they posted) run.
+inline void HandleEvents() {
+  for (int round = 0; round < 3; ++round) {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+  }
+}
+
+inline QColor PaletteColor(std::uint8_t index) {
+  const PaletteEntry& e = g_palmPalette[index];
+  return QColor(e.red, e.green, e.blue);
+}
+
+// Picture i of a solid database is one colour, different for every picture.
+inline std::uint8_t SolidIndex(int picture) { return static_cast<std::uint8_t>(5 + 9 * picture); }
+
+inline fixture::Bytes SolidDatabase(int pictures, int colourOffset = 0) {
+  std::vector<fixture::Bytes> list;
+  for (int i = 0; i < pictures; ++i) list.push_back(fixture::SolidPicture(SolidIndex(i + colourOffset)));
+  return fixture::DatabaseBuilder::Standard(list);
+}
+
+// Every pixel of `area` in `image` has `color`; reports the first one that does not.
+inline ::testing::AssertionResult AllPixels(const QImage& image, const QRect& area,
+                                            const QColor& color) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor seen = image.pixelColor(x, y);
+      if (seen.rgb() != color.rgb()) {
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << "," << y << ") is " << seen.name().toStdString()
+               << ", expected " << color.name().toStdString();
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A reader window with its prompts answered by the fake.
+struct Reader {
+  fixture::FakePrompts prompts;
+  CReaderDlg dlg;
+
+  Reader() { g_markedIndex = -1; }
+
+  // Opens `path` through the "Open Images DB" command.
+  void Open(const std::string& path) {
+    prompts.AnswerDialog(path);
+    dlg.RunCommand(&CReaderDlg::OnOpenDatabase);
+  }
+
+  const QImage& View() const { return dlg.ClientArea()->Surface(); }
+  const QImage& Strip() const { return dlg.Strip()->Surface(); }
+  QColor Background() const { return dlg.ButtonFaceColor(); }
+};
+
+constexpr int kSlotPitch = 74;
+inline QRect ThumbnailRect(int slot) { return QRect(9 + kSlotPitch * slot, 8, 64, 51); }
+inline QRect LargeViewRect() { return QRect(11, 12, 320, 256); }
+
+// The pixels of the 4-pixel selection band around `slot`.
+inline std::vector<QRect> BandRects(int slot) {
+  const int l = 4 + kSlotPitch * slot;
+  return {QRect(l, 3, 74, 4), QRect(l, 60, 74, 4), QRect(l, 7, 4, 53), QRect(l + 70, 7, 4, 53)};
+}
+// The one-pixel ring between band and thumbnail.
+inline std::vector<QRect> GapRects(int slot) {
+  const int l = 8 + kSlotPitch * slot;
+  return {QRect(l, 7, 66, 1), QRect(l, 59, 66, 1), QRect(l, 8, 1, 51), QRect(l + 65, 8, 1, 51)};
+}
+
+// What a person sees in the strip: slot s shows picture `firstVisible + s` of a solid
+// database of `count` pictures (or nothing), and the band surrounds `markedSlot` only.
+inline ::testing::AssertionResult StripShows(const Reader& reader, int count, int firstVisible,
+                                             int markedSlot, int colourOffset = 0) {
+  const QImage& strip = reader.Strip();
+  for (int s = 0; s < 9; ++s) {
+    const int picture = firstVisible + s;
+    const QColor expected = picture >= 0 && picture < count
+                                ? PaletteColor(SolidIndex(picture + colourOffset))
+                                : reader.Background();
+    if (auto r = AllPixels(strip, ThumbnailRect(s), expected); !r) return r << " (slot " << s << ")";
+    for (const QRect& gap : GapRects(s)) {
+      if (auto r = AllPixels(strip, gap, reader.Background()); !r) return r << " (gap of slot " << s << ")";
+    }
+    const QColor band = s == markedSlot ? QColor(0, 0, 255) : reader.Background();
+    for (const QRect& part : BandRects(s)) {
+      if (auto r = AllPixels(strip, part, band); !r) return r << " (band of slot " << s << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+inline ::testing::AssertionResult ViewShows(const Reader& reader, const QColor& color) {
+  return AllPixels(reader.View(), LargeViewRect(), color);
+}
+
+}  // namespace readertest

@@ -1,0 +1,207 @@
+// Opening a database and what the large view and the strip show, read from the
+// surfaces; repaint requests and their messages.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <filesystem>
+
+#include "tests/reader_test_helpers.h"
+
+namespace {
+
+using readertest::AllPixels;
+using readertest::PaletteColor;
+using readertest::Reader;
+using readertest::SolidDatabase;
+using readertest::SolidIndex;
+using readertest::StripShows;
+using readertest::ViewShows;
+
+TEST(ReaderViews, BeforeAnyDatabaseARepaintDrawsNothingAndSaysNothing) {
+  Reader reader;
+  reader.dlg.OnPaint();
+  EXPECT_TRUE(reader.prompts.messages.empty());
+  EXPECT_TRUE(ViewShows(reader, reader.Background()));
+  // The frame is drawn around the current slot all the same.
+  EXPECT_TRUE(StripShows(reader, 0, 0, 0));
+  EXPECT_EQ(g_markedIndex, 0);
+}
+
+TEST(ReaderViews, TheOpenDialogAsksForAnExistingPalmDatabase) {
+  Reader reader;
+  reader.dlg.RunCommand(&CReaderDlg::OnOpenDatabase);
+  ASSERT_EQ(reader.prompts.dialogs.size(), 1u);
+  const platform::FileDialogRequest& d = reader.prompts.dialogs[0];
+  EXPECT_FALSE(d.save);
+  EXPECT_EQ(d.owner, static_cast<platform::WindowRef>(&reader.dlg));
+  EXPECT_EQ(d.defaultExtension, ".PDB");
+  EXPECT_EQ(d.initialName, "DaubrixProImagesHR.PDB");
+  EXPECT_EQ(d.filter, "Palm Database File (*.PDB)|*.PDB||");
+  EXPECT_TRUE(d.fileMustExist);
+  EXPECT_FALSE(d.hideReadOnly);
+  EXPECT_FALSE(d.overwritePrompt);
+}
+
+struct Opening {
+  int pictures;
+  int markedSlot;
+};
+
+TEST(ReaderViews, OpeningShowsPictureZeroNineThumbnailsAndTheFrame) {
+  const Opening cases[] = {{0, 0}, {5, 0}, {9, 0}, {20, 0}};
+  for (const Opening& c : cases) {
+    SCOPED_TRACE(c.pictures);
+    fixture::TempDir dir;
+    Reader reader;
+    reader.Open(dir.Write("db.PDB", SolidDatabase(c.pictures)));
+    EXPECT_EQ(reader.dlg.ImageCount(), c.pictures);
+    EXPECT_EQ(reader.dlg.Current(), 0);
+    EXPECT_EQ(reader.dlg.FirstVisible(), 0);
+    EXPECT_TRUE(reader.prompts.messages.empty());
+    EXPECT_TRUE(ViewShows(reader, c.pictures > 0 ? PaletteColor(SolidIndex(0)) : reader.Background()));
+    EXPECT_TRUE(StripShows(reader, c.pictures, 0, c.markedSlot));
+    EXPECT_EQ(g_markedIndex, 0);
+  }
+}
+
+TEST(ReaderViews, TheLargeViewIsThePictureAtNaturalSizePixelForPixel) {
+  fixture::TempDir dir;
+  const fixture::Bytes picture = fixture::PatternPicture(7);
+  Reader reader;
+  reader.Open(dir.Write("db.PDB", fixture::DatabaseBuilder::Standard({picture})));
+  const QImage& view = reader.View();
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const QColor expected = PaletteColor(picture[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)]);
+      ASSERT_EQ(view.pixelColor(11 + x, 12 + y).rgb(), expected.rgb()) << x << "," << y;
+    }
+  }
+  // Around it, inside the frame's border, the background stays.
+  EXPECT_TRUE(AllPixels(view, QRect(0, 0, 746, 12), reader.Background()));
+  EXPECT_TRUE(AllPixels(view, QRect(0, 12, 11, 256), reader.Background()));
+  EXPECT_TRUE(AllPixels(view, QRect(331, 12, 415, 256), reader.Background()));
+  EXPECT_TRUE(AllPixels(view, QRect(0, 268, 746, 90), reader.Background()));
+}
+
+TEST(ReaderViews, ARepaintReadsThePicturesFromTheFileAgain) {
+  fixture::TempDir dir;
+  Reader reader;
+  const std::string path = dir.Write("db.PDB", SolidDatabase(12));
+  reader.Open(path);
+  ASSERT_TRUE(ViewShows(reader, PaletteColor(SolidIndex(0))));
+  dir.Write("db.PDB", SolidDatabase(12, 3));  // every picture changed on disk
+  reader.dlg.OnPaint();
+  EXPECT_TRUE(ViewShows(reader, PaletteColor(SolidIndex(3))));
+  EXPECT_TRUE(StripShows(reader, 12, 0, 0, 3));
+}
+
+TEST(ReaderViews, ShowingTheWindowRunsTheRepaintSequence) {
+  fixture::TempDir dir;
+  Reader reader;
+  reader.Open(dir.Write("db.PDB", SolidDatabase(9)));
+  reader.dlg.ClientArea()->EraseSurface(Qt::black);
+  reader.dlg.Strip()->EraseSurface(Qt::black);
+  reader.dlg.show();
+  readertest::HandleEvents();
+  EXPECT_TRUE(ViewShows(reader, PaletteColor(SolidIndex(0))));
+  EXPECT_TRUE(StripShows(reader, 9, 0, 0));
+  // The background was erased as part of the repaint, outside the pictures too.
+  EXPECT_TRUE(AllPixels(reader.View(), QRect(0, 0, 746, 12), reader.Background()));
+}
+
+TEST(ReaderViews, RepaintRequestsMergeIntoOneRun) {
+  fixture::TempDir dir;
+  Reader reader;
+  const std::string path = dir.Write("db.PDB", SolidDatabase(9));
+  reader.Open(path);
+  std::filesystem::remove(path);
+  for (int k = 0; k < 5; ++k) reader.dlg.RequestRepaint();
+  QCoreApplication::processEvents();
+  // One sequence, one message for its nineteen failing loads.
+  EXPECT_EQ(reader.prompts.Texts(), std::vector<std::string>{"file not found."});
+}
+
+TEST(ReaderViews, AVanishedFileReportsOnceNotOncePerLoadNorEndlessly) {
+  fixture::TempDir dir;
+  Reader reader;
+  const std::string path = dir.Write("db.PDB", SolidDatabase(20));
+  reader.Open(path);
+  ASSERT_TRUE(reader.prompts.messages.empty());
+  std::filesystem::remove(path);
+
+  // Each message box runs its own loop, and closing it uncovers the window again.
+  int nested = 0;
+  reader.prompts.onMessage = [&](const platform::MessageRequest&) {
+    if (++nested > 50) return;  // a loop would run away here
+    reader.dlg.RequestRepaint();
+    QCoreApplication::processEvents();
+  };
+  reader.dlg.RequestRepaint();
+  QCoreApplication::processEvents();
+  for (int k = 0; k < 3; ++k) {
+    reader.dlg.RequestRepaint();
+    QCoreApplication::processEvents();
+  }
+  ASSERT_EQ(reader.prompts.messages.size(), 1u);
+  EXPECT_EQ(reader.prompts.messages[0].text, "file not found.");
+  EXPECT_EQ(reader.prompts.messages[0].caption, "DXR_Reader");
+  EXPECT_EQ(reader.prompts.messages[0].icon, platform::Icon::Warning);
+  // The views were erased by the repaint and nothing could be drawn.
+  EXPECT_TRUE(ViewShows(reader, reader.Background()));
+  EXPECT_TRUE(StripShows(reader, 0, 0, 0));
+
+  // A command of the user in between: the next repaint reports again, once.
+  reader.prompts.onMessage = nullptr;
+  reader.dlg.RunCommand(&CReaderDlg::OnWhereImages);
+  reader.prompts.Clear();
+  reader.dlg.RequestRepaint();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(reader.prompts.Texts(), std::vector<std::string>{"file not found."});
+}
+
+TEST(ReaderViews, AFileShorterThanItsHeaderReportsOncePerOpen) {
+  fixture::TempDir dir;
+  Reader reader;
+  const std::string path = dir.Write("db.PDB", SolidDatabase(3));
+  reader.Open(path);
+  dir.Write("db.PDB", fixture::Bytes(40, 0));
+  reader.prompts.Clear();
+  reader.Open(path);
+  // The count's own report, then the sequence's one report of its nineteen loads.
+  EXPECT_EQ(reader.prompts.Texts(), (std::vector<std::string>{"file too short.", "file too short."}));
+  reader.prompts.Clear();
+  reader.dlg.OnPaint();
+  EXPECT_TRUE(reader.prompts.messages.empty());
+  EXPECT_EQ(reader.dlg.ImageCount(), 0);
+}
+
+TEST(ReaderViews, CancellingTheOpenDialogChangesNothing) {
+  fixture::TempDir dir;
+  Reader reader;
+  const std::string path = dir.Write("db.PDB", SolidDatabase(12));
+  reader.Open(path);
+  const QImage view = reader.View();
+  const QImage strip = reader.Strip();
+  reader.dlg.RunCommand(&CReaderDlg::OnOpenDatabase);  // the fake cancels
+  EXPECT_EQ(reader.prompts.dialogs.size(), 2u);
+  EXPECT_EQ(reader.dlg.Database().GetPath(), path);
+  EXPECT_EQ(reader.dlg.ImageCount(), 12);
+  EXPECT_EQ(reader.dlg.Current(), 0);
+  EXPECT_EQ(reader.View(), view);
+  EXPECT_EQ(reader.Strip(), strip);
+  EXPECT_TRUE(reader.prompts.messages.empty());
+}
+
+TEST(ReaderViews, AnUnreadableChoiceReplacesThePathAndClearsTheViews) {
+  fixture::TempDir dir;
+  Reader reader;
+  reader.Open(dir.Write("db.PDB", SolidDatabase(12)));
+  reader.Open(dir.File("missing.PDB"));
+  EXPECT_EQ(reader.dlg.Database().GetPath(), dir.File("missing.PDB"));
+  EXPECT_EQ(reader.dlg.ImageCount(), 0);
+  EXPECT_EQ(reader.prompts.Texts(), (std::vector<std::string>{"file not found.", "file not found."}));
+  EXPECT_TRUE(ViewShows(reader, reader.Background()));
+  EXPECT_TRUE(StripShows(reader, 0, 0, 0));
+}
+
+}  // namespace

@@ -1,1 +1,0 @@
-// The reader window lives here.
