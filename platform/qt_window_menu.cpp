@@ -32,6 +32,7 @@ void WindowMenu::AppendItem(unsigned id, const QString& text) { AddAction(id, te
 
 void WindowMenu::AddAction(unsigned id, const QString& text) {
   QAction* action = m_menu->addAction(text);
+  action->setData(id);
   connect(action, &QAction::triggered, this, [this, id] {
     if (m_onSysCommand) m_onSysCommand(id, m_param);
   });

@@ -2,6 +2,7 @@
 // written into the chosen folder.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QProgressDialog>
@@ -36,21 +37,6 @@ fixture::Bytes BitmapImage(const std::string& path, int n) {
   if (!database.LoadImage(static_cast<std::uint32_t>(n), data, size)) return {};
   return fixture::Bytes(data, data + size);
 }
-
-// Whether this build's picture object writes files yet.
-bool PictureSavingWorks() {
-  fixture::TempDir dir;
-  const std::string db = dir.Write("probe.PDB", fixture::DatabaseBuilder::Standard(Patterns(1)));
-  const fixture::Bytes image = BitmapImage(db, 0);
-  CPicture picture;
-  if (!picture.LoadFromMemory(image.data(), static_cast<std::int32_t>(image.size()))) return false;
-  fixture::FakePrompts quiet;
-  picture.SaveToBitmapFile(dir.File("probe.bmp"));
-  return fixture::ReadFile(dir.File("probe.bmp")) == image;
-}
-
-#define REQUIRE_PICTURE_SAVING()                                              \
-  if (!PictureSavingWorks()) GTEST_SKIP() << "the picture object does not write files yet"
 
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
@@ -251,7 +237,6 @@ TEST(ReaderExport, AFileExceptionStopsSaveAllAndIsReportedByTheDispatch) {
 // ---- files on disk: these need the picture object's saving --------------------------
 
 TEST(ReaderExport, SaveAllWritesEveryPictureIntoTheChosenFolderByteForByte) {
-  REQUIRE_PICTURE_SAVING();
   fixture::TempDir dir;
   fixture::TempDir out;
   const std::string cwd = CurrentDirectory();
@@ -275,7 +260,6 @@ TEST(ReaderExport, SaveAllWritesEveryPictureIntoTheChosenFolderByteForByte) {
 }
 
 TEST(ReaderExport, NamesComeFromTheDialogAndTheFolderFromTheChosenFile) {
-  REQUIRE_PICTURE_SAVING();
   fixture::TempDir dir;
   fixture::TempDir out;
   Reader reader;
@@ -298,7 +282,6 @@ TEST(ReaderExport, NamesComeFromTheDialogAndTheFolderFromTheChosenFile) {
 }
 
 TEST(ReaderExport, SavingOverAnExistingFileReplacesIt) {
-  REQUIRE_PICTURE_SAVING();
   fixture::TempDir dir;
   fixture::TempDir out;
   Reader reader;
@@ -315,26 +298,42 @@ TEST(ReaderExport, SavingOverAnExistingFileReplacesIt) {
   EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage2.bmp")), BitmapImage(db, 1));
 }
 
+// A small file system that holds two exported pictures and fills up during the third.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder) : m_folder(folder) {
+    m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=200k") == 0;
+  }
+  ~SmallDisk() {
+    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return m_mounted; }
+
+ private:
+  std::string m_folder;
+  bool m_mounted = false;
+};
+
 TEST(ReaderExport, AWriteFailureStopsSaveAllAtThatPictureAndKeepsTheEarlierFiles) {
-  REQUIRE_PICTURE_SAVING();
   fixture::TempDir dir;
   fixture::TempDir out;
+  SmallDisk disk(out.Path());
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
   Reader reader;
   const std::string db = dir.Write("db.PDB", fixture::DatabaseBuilder::Standard(Patterns(5)));
   reader.Open(db);
-  // The third file's name leads to a device that is always full.
-  std::filesystem::create_symlink("/dev/full", out.File("x3.bmp"));
   reader.prompts.AnswerDialog(out.File("x"));
   reader.prompts.AnswerMessage(platform::Answer::Ok);
   Press(reader, IDC_SAVE_ALL);
   ASSERT_EQ(reader.prompts.messages.size(), 2u);
-  EXPECT_EQ(reader.prompts.messages[1].text.rfind("Disk full while accessing ", 0), 0u)
-      << reader.prompts.messages[1].text;
+  EXPECT_EQ(reader.prompts.messages[1].text,
+            "Disk full while accessing " + out.File("x3.bmp") + ".");
   EXPECT_EQ(reader.prompts.messages[1].caption, "DXR_Reader");
+  EXPECT_EQ(reader.prompts.messages[1].icon, platform::Icon::Error);
+  // The earlier files are whole, and nothing of the third or later remains.
   EXPECT_EQ(fixture::ReadFile(out.File("x1.bmp")), BitmapImage(db, 0));
   EXPECT_EQ(fixture::ReadFile(out.File("x2.bmp")), BitmapImage(db, 1));
-  EXPECT_FALSE(fixture::FileExists(out.File("x4.bmp")));
-  EXPECT_FALSE(fixture::FileExists(out.File("x5.bmp")));
+  EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"x1.bmp", "x2.bmp"}));
 }
 
 }  // namespace

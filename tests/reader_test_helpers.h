@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QImage>
 #include <QRect>
 #include <cstdint>
@@ -76,6 +78,26 @@ struct Reader {
   const QImage& Strip() const { return dlg.Strip()->Surface(); }
   QColor Background() const { return dlg.ButtonFaceColor(); }
 };
+
+// Runs `action`, which is expected to open a modal dialog of type T; `inspect` sees the
+// dialog while it runs, then the dialog is closed. Returns how many such dialogs opened.
+template <typename T, typename Action, typename Inspect>
+int WithModalDialog(Action action, Inspect inspect) {
+  int opened = 0;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    ++opened;
+    inspect(*dialog);
+    dialog->reject();
+  });
+  poll.start();
+  action();
+  poll.stop();
+  return opened;
+}
 
 constexpr int kSlotPitch = 74;
 inline QRect ThumbnailRect(int slot) { return QRect(9 + kSlotPitch * slot, 8, 64, 51); }

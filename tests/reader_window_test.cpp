@@ -16,6 +16,7 @@
 
 #include "platform/qt_window_menu.h"
 #include "tests/reader_test_helpers.h"
+#include "ui/about_dlg.h"
 #include "ui/button.h"
 
 namespace {
@@ -67,7 +68,12 @@ TEST(ReaderWindow, ControlsSitWhereTheTemplatePutsThem) {
   for (const Placement& p : kPlacements) {
     SCOPED_TRACE(p.what);
     QWidget* control = controls[static_cast<std::size_t>(p.index)];
-    EXPECT_EQ(control->geometry(), p.pixels);
+    if (p.id == IDC_DOWNLOAD_LINK || p.id == IDC_BUY_LINK) {
+      // Link labels keep their corner and fit their size to their text.
+      EXPECT_EQ(control->pos(), p.pixels.topLeft());
+    } else {
+      EXPECT_EQ(control->geometry(), p.pixels);
+    }
     if (p.id != IDC_STATIC) {
       EXPECT_EQ(reader.dlg.GetDlgItem(p.id), control);
     }
@@ -313,8 +319,10 @@ TEST(ReaderWindow, EnterPressesTheFocusedButtonAndAltAPressesAbout) {
 
   QSignalSpy about(qobject_cast<QAbstractButton*>(reader.dlg.GetDlgItem(IDC_ABOUT)),
                    &QAbstractButton::clicked);
-  QTest::keyClick(&reader.dlg, Qt::Key_A, Qt::AltModifier);
+  const int boxes = readertest::WithModalDialog<CAboutDlg>(
+      [&] { QTest::keyClick(&reader.dlg, Qt::Key_A, Qt::AltModifier); }, [](CAboutDlg&) {});
   EXPECT_EQ(about.count(), 1);
+  EXPECT_EQ(boxes, 1);
   EXPECT_TRUE(reader.dlg.isVisible());
 }
 

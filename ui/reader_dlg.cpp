@@ -24,6 +24,9 @@
 #include "platform/file_error.h"
 #include "platform/qt_dc.h"
 #include "platform/qt_window_menu.h"
+#include "ui/about_dlg.h"
+#include "ui/link_label.h"
+#include "ui/links.h"
 #include "ui/button.h"
 #include "ui/strip_control.h"
 
@@ -59,6 +62,7 @@ enum class Kind {
   EtchedFrame,
   DropList,
   Text,
+  Link,
 };
 
 struct ControlTemplate {
@@ -89,9 +93,9 @@ const ControlTemplate kReaderTemplate[] = {
     {IDC_ABOUT, Kind::PushButton, "&About", 435, 124, 57, 21, 0, true},
     {IDC_WHERE_IMAGES, Kind::FlatButton, "<- Where can I find my Daubrix-PRO images?", 328, 70,
      164, 12, 0, true},
-    {IDC_DOWNLOAD_LINK, Kind::Text, "Download Daubrix-PRO for your Palm!", 244, 34, 140, 14, 0,
+    {IDC_DOWNLOAD_LINK, Kind::Link, "Download Daubrix-PRO for your Palm!", 244, 34, 140, 14, 0,
      true},
-    {IDC_BUY_LINK, Kind::Text, "Buy Daubrix-PRO, Only $14.95 USD", 244, 47, 175, 14, 0, true},
+    {IDC_BUY_LINK, Kind::Link, "Buy Daubrix-PRO, Only $14.95 USD", 244, 47, 175, 14, 0, true},
     {IDC_STATIC, Kind::Picture, "", 419, 13, 67, 39, IDB_LOGO, true},
 };
 
@@ -246,6 +250,13 @@ void CReaderDlg::CreateFromTemplate() {
         control = list;
         break;
       }
+      case Kind::Link: {
+        auto* link = new CLinkLabel(this);
+        link->setText(text);
+        link->SetStyle(CLinkLabel::SS_NOTIFY);
+        control = link;
+        break;
+      }
       case Kind::Text: {
         auto* label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
@@ -315,8 +326,10 @@ QWidget* CReaderDlg::GetDlgItem(int id) const {
 
 void CReaderDlg::DoDataExchange() {
   m_strip = qobject_cast<CStripControl*>(GetDlgItem(IDC_STRIP));
-  m_downloadLink = qobject_cast<QLabel*>(GetDlgItem(IDC_DOWNLOAD_LINK));
-  m_buyLink = qobject_cast<QLabel*>(GetDlgItem(IDC_BUY_LINK));
+  m_downloadLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_DOWNLOAD_LINK));
+  m_downloadLink->SubclassWindow();
+  m_buyLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_BUY_LINK));
+  m_buyLink->SubclassWindow();
   m_prevButton = qobject_cast<CButton*>(GetDlgItem(IDC_PREV_IMAGE));
   m_nextButton = qobject_cast<CButton*>(GetDlgItem(IDC_NEXT_IMAGE));
   m_stripLeftButton = qobject_cast<CButton*>(GetDlgItem(IDC_STRIP_LEFT));
@@ -331,8 +344,15 @@ void CReaderDlg::DoDataExchange() {
 bool CReaderDlg::OnInitDialog() {
   DoDataExchange();
   ConnectCommands();
-  // The link labels' addresses and the window menu's About item are added here by the
-  // link label and about box code.
+  m_downloadLink->SetLink(g_downloadAddress);
+  m_buyLink->SetLink(g_purchaseAddress);
+  if (m_windowMenu) {
+    const QString about = LoadStringResource(IDS_ABOUT_ITEM);
+    if (!about.isEmpty()) {
+      m_windowMenu->AppendSeparator();
+      m_windowMenu->AppendItem(IDM_ABOUT, about);
+    }
+  }
   setWindowIcon(m_icon);  // one call sets both the large and the small icon
   m_prevButton->SetBitmap(LoadBitmapResource(IDB_PREV_IMAGE));
   m_nextButton->SetBitmap(LoadBitmapResource(IDB_NEXT_IMAGE));
@@ -358,6 +378,7 @@ void CReaderDlg::ConnectCommands() {
   route(m_stripRightButton, &CReaderDlg::OnStripRight);
   route(m_saveImageButton, &CReaderDlg::OnSaveImage);
   route(m_saveAllButton, &CReaderDlg::OnSaveAllImages);
+  route(m_aboutButton, &CReaderDlg::OnAbout);
   connect(m_strip, &CStripControl::clicked, this,
           [this] { RunCommand(&CReaderDlg::OnStripClicked); });
   route(qobject_cast<QAbstractButton*>(GetDlgItem(IDC_WHERE_IMAGES)), &CReaderDlg::OnWhereImages);
@@ -391,7 +412,18 @@ void CReaderDlg::OnWhereImages() {
   platform::Prompts().ShowMessage(request);
 }
 
-void CReaderDlg::OnSysCommand(unsigned id, long param) { m_windowMenu->DefaultCommand(id, param); }
+void CReaderDlg::OnAbout() {
+  CAboutDlg about;
+  about.DoModal();
+}
+
+void CReaderDlg::OnSysCommand(unsigned id, long param) {
+  if (((id & 0xFFFFu) & 0xFFF0u) == IDM_ABOUT) {
+    OnAbout();
+    return;
+  }
+  m_windowMenu->DefaultCommand(id, param);
+}
 
 void CReaderDlg::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;

@@ -16,6 +16,7 @@
 
 class QLabel;
 class CButton;
+class CLinkLabel;
 class CStripControl;
 
 namespace platform {
@@ -41,6 +42,7 @@ class CReaderDlg : public QDialog {
   void OnOpenDatabase();
   // The repaint sequence, run for a repaint request of the system.
   void OnPaint();
+  void OnAbout();
   void OnSysCommand(unsigned id, long param);
   void OnOK();
   void OnNextImage();
@@ -114,8 +116,8 @@ class CReaderDlg : public QDialog {
   std::int32_t m_imageCount = 0;
   CImageDatabase m_database;
   CStripControl* m_strip = nullptr;
-  QLabel* m_downloadLink = nullptr;
-  QLabel* m_buyLink = nullptr;
+  CLinkLabel* m_downloadLink = nullptr;
+  CLinkLabel* m_buyLink = nullptr;
   CButton* m_prevButton = nullptr;
   CButton* m_nextButton = nullptr;
   CButton* m_stripLeftButton = nullptr;
