@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -111,10 +110,12 @@ TEST(AboutBox, ControlsInTemplateOrder) {
   EXPECT_EQ(dlg.GetDlgItem(1022), &dlg.SiteLink());
   EXPECT_EQ(dlg.GetDlgItem(1), dlg.OkButton());
 
-  // The logo is bitmap 136 when the resources hold it; the control keeps its size.
+  // The logo is bitmap 136 at its own size.
   auto* logo = qobject_cast<QLabel*>(controls[5]);
   ASSERT_TRUE(logo);
-  EXPECT_EQ(logo->pixmap().isNull(), !QFile::exists(":/res/bitmaps/136.bmp"));
+  ASSERT_FALSE(logo->pixmap().isNull());
+  EXPECT_EQ(logo->pixmap().size(), QSize(320, 206));
+  EXPECT_EQ(logo->size(), QSize(320, 206));
 }
 
 TEST(AboutBox, WhatIsDrawn) {
@@ -209,10 +210,10 @@ TEST(AboutBox, ClosesByOkEnterEscapeAndTheCloseBox) {
   };
   const Case cases[] = {
       {"OK button", [](CAboutDlg& d) { QTest::mouseClick(d.OkButton(), Qt::LeftButton); },
-       CAboutDlg::IDOK},
-      {"Enter", [](CAboutDlg& d) { QTest::keyClick(&d, Qt::Key_Return); }, CAboutDlg::IDOK},
-      {"Escape", [](CAboutDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, CAboutDlg::IDCANCEL},
-      {"close box", [](CAboutDlg& d) { d.close(); }, CAboutDlg::IDCANCEL},
+       IDOK},
+      {"Enter", [](CAboutDlg& d) { QTest::keyClick(&d, Qt::Key_Return); }, IDOK},
+      {"Escape", [](CAboutDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, IDCANCEL},
+      {"close box", [](CAboutDlg& d) { d.close(); }, IDCANCEL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -28,7 +28,6 @@ constexpr char kCaption[] = "Daubrix Zerevor Erivaz 1.0beta";
 constexpr char kVersionLine[] = "For use with Daubrix-PRO 1.8.6 or newer.";
 constexpr char kDownloadText[] = "Download Daubrix-PRO for your Palm!";
 constexpr char kBuyText[] = "Buy Daubrix-PRO, Only $14.95";
-constexpr char kLogoBitmap[] = ":/res/bitmaps/136.bmp";
 
 // Arial 10 pt: 13 pixels at 96 dots per inch; Liberation Sans has its metrics.
 QFont AboutFont() {
@@ -147,7 +146,7 @@ void CAboutDlg::CreateFromTemplate() {
   addStatic(SS_LEFT, DialogRect(237, 60, 63, 8), g_legalNotice);
 
   StaticControl* logo = addStatic(SS_BITMAP, DialogRect(3, 2, 183, 103), nullptr);
-  const QPixmap picture(QString::fromLatin1(kLogoBitmap));
+  const QPixmap picture = LoadBitmapResource(IDB_ABOUT_PICTURE);
   if (!picture.isNull()) {
     logo->setPixmap(picture);
     logo->resize(picture.deviceIndependentSize().toSize());  // the picture's own size

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/link_label.h"
+#include "ui/resource.h"
 
 class QPushButton;
 
@@ -16,12 +17,7 @@ class CAboutDlg : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int IDD = 100;  // IDD_ABOUT
-  static constexpr int IDOK = 1;
-  static constexpr int IDCANCEL = 2;
-  static constexpr int IDC_DOWNLOAD_LINK = 1020;
-  static constexpr int IDC_BUY_LINK = 1021;
-  static constexpr int IDC_SITE_LINK = 1022;
+  enum { IDD = IDD_ABOUT };
 
   // Without an owner, DoModal takes the active window (else the main window).
   explicit CAboutDlg(QWidget* owner = nullptr);
