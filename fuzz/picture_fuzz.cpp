@@ -20,6 +20,8 @@ std::string g_scratch;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Decoders complain about every broken input; that is expected here.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   static QGuiApplication* app = new QGuiApplication(*argc, *argv);
   (void)app;
   char pattern[] = "/tmp/dxr-fuzz-picture-XXXXXX";
