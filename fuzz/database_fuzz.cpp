@@ -11,15 +11,18 @@
 
 namespace {
 
-const std::string& ScratchPath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/dxr-fuzz-db-XXXXXX";
-    const int fd = ::mkstemp(pattern);
+char g_scratch[] = "/tmp/dxr-fuzz-db-XXXXXX";
+
+const char* ScratchPath() {
+  static const bool made = [] {
+    const int fd = ::mkstemp(g_scratch);
     if (fd < 0) std::abort();
     ::close(fd);
-    return std::string(pattern);
+    std::atexit([] { ::unlink(g_scratch); });
+    return true;
   }();
-  return path;
+  (void)made;
+  return g_scratch;
 }
 
 void Check(CImageDatabase& db, std::uint32_t n) {
@@ -38,7 +41,7 @@ void Check(CImageDatabase& db, std::uint32_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
-  std::FILE* file = std::fopen(ScratchPath().c_str(), "wb");
+  std::FILE* file = std::fopen(ScratchPath(), "wb");
   if (!file) std::abort();
   if (length) std::fwrite(bytes, 1, length, file);
   std::fclose(file);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "picture/picture.h"
@@ -14,6 +15,7 @@
 
 namespace {
 
+std::string g_scratchDir;
 std::string g_scratch;
 
 }  // namespace
@@ -26,7 +28,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   (void)app;
   char pattern[] = "/tmp/dxr-fuzz-picture-XXXXXX";
   if (!::mkdtemp(pattern)) std::abort();
-  g_scratch = std::string(pattern) + "/out.bmp";
+  g_scratchDir = pattern;
+  g_scratch = g_scratchDir + "/out.bmp";
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratchDir, ignored);
+  });
   return 0;
 }
 
