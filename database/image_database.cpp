@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -146,7 +145,13 @@ bool CImageDatabase::LoadImage(std::uint32_t n, const std::uint8_t*& data, std::
   for (int k = 0; k < kImageHeight / 2; ++k) {
     std::uint8_t* top = pixels + static_cast<std::size_t>(k) * kImageWidth;
     std::uint8_t* bottom = pixels + static_cast<std::size_t>(kImageHeight - 1 - k) * kImageWidth;
-    std::swap_ranges(top, top + kImageWidth, bottom);
+    for (int x = 0; x < kImageWidth; x += 8) {  // eight bytes at a time
+      std::uint64_t a, b;
+      std::memcpy(&a, top + x, 8);
+      std::memcpy(&b, bottom + x, 8);
+      std::memcpy(top + x, &b, 8);
+      std::memcpy(bottom + x, &a, 8);
+    }
   }
   data = BuildBitmapFile(nullptr);
   size = static_cast<std::int32_t>(kBitmapFileBytes);
