@@ -139,10 +139,14 @@ QImage DecodePlainBitmap(const std::uint8_t* data, int width, int height) {
     colours[i] = qRgb(entry[2], entry[1], entry[0]);
   }
   const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* in = data + kPlainHeaderBytes + stride * static_cast<std::size_t>(height - 1 - y);
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) out[x] = colours[in[x]];
+  const std::uint8_t* in = data + kPlainHeaderBytes + stride * static_cast<std::size_t>(height);
+  uchar* line = image.bits();
+  const qsizetype bytesPerLine = image.bytesPerLine();
+  for (int y = 0; y < height; ++y, line += bytesPerLine) {
+    in -= stride;
+    auto* out = reinterpret_cast<QRgb*>(line);
+    const std::uint8_t* const end = in + width;
+    for (const std::uint8_t* p = in; p != end; ++p) *out++ = colours[*p];
   }
   return image;
 }
