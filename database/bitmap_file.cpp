@@ -68,6 +68,6 @@ std::uint8_t* CImageDatabase::BuildBitmapFile(const std::uint8_t* pixels) {
   Put32(b + 50, 0);
   static_assert(sizeof(PaletteEntry) == 4, "colour table entries are four bytes");
   std::memcpy(b + 54, g_palmPalette.data(), 1024);
-  std::memcpy(b + kBitmapHeaderBytes, pixels, kPixelBytes);
+  if (pixels) std::memcpy(b + kBitmapHeaderBytes, pixels, kPixelBytes);
   return b;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 // Plain POSIX calls rather than QSaveFile: every step reports its own errno, which picks
@@ -98,6 +99,51 @@ std::string RandomTag() {
   throw CFileException(platform::CauseFromErrno(error), fileName);
 }
 
+// Writes every byte to `fd`; 0, or the errno of the failure.
+int WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* next = static_cast<const unsigned char*>(data);
+  std::size_t left = size;
+  while (left > 0) {
+    const std::size_t chunk = left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30);
+    const ssize_t written = ::write(fd, next, chunk);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return ENOSPC;  // no progress: the disk is full
+    next += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+// A file that does not exist yet is written without a name and named only once every
+// byte is in it: nothing is ever seen under the name before the file is whole, and
+// nothing at all remains when writing fails or the process ends part-way. True when the
+// file was made. False when this way is not open here (no unnamed files on this file
+// system, /proc not mounted, the name taken meanwhile, ...): the caller goes the named
+// way, which reports whatever is wrong.
+bool WriteNewFile(const std::string& folder, const std::string& target, const void* data,
+                  std::size_t size, const std::string& fullPath) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  if (const int error = WriteAll(fd, data, size)) {
+    ::close(fd);
+    throw CFileException(platform::CauseFromErrno(error), fullPath);
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    ::close(fd);
+    return false;
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int error = errno;
+    ::unlink(target.c_str());
+    throw CFileException(platform::CauseFromErrno(error), std::string());
+  }
+  return true;
+}
+
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -127,8 +173,11 @@ std::optional<FileErrorCause> WriteWholeFile(const std::string& path, const void
     }
   }
 
-  // The temporary name does not grow with the target's, so it fits wherever the target does.
   const std::string folder = FolderOf(target.path);
+  const std::string fullPath = FullPath(path);
+  if (!target.exists && WriteNewFile(folder, target.path, data, size, fullPath)) return std::nullopt;
+
+  // The temporary name does not grow with the target's, so it fits wherever the target does.
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -148,20 +197,7 @@ std::optional<FileErrorCause> WriteWholeFile(const std::string& path, const void
     ::fchmod(fd, target.info.st_mode & 07777);
   }
 
-  const std::string fullPath = FullPath(path);
-  const auto* next = static_cast<const unsigned char*>(data);
-  std::size_t left = size;
-  while (left > 0) {
-    const std::size_t chunk = left < (std::size_t{1} << 30) ? left : (std::size_t{1} << 30);
-    const ssize_t written = ::write(fd, next, chunk);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      Abandon(fd, temporary, errno, fullPath);
-    }
-    if (written == 0) Abandon(fd, temporary, ENOSPC, fullPath);  // no progress: the disk is full
-    next += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  if (const int error = WriteAll(fd, data, size)) Abandon(fd, temporary, error, fullPath);
   if (::fsync(fd) != 0) Abandon(fd, temporary, errno, fullPath);
   // On Linux an interrupted close has closed the descriptor all the same.
   if (::close(fd) != 0 && errno != EINTR) Abandon(-1, temporary, errno, std::string());

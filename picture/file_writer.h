@@ -1,6 +1,8 @@
-// Writing a whole file so that a failure never leaves a broken one: the bytes go to a
-// temporary file in the target's folder, which replaces the target only once every byte
-// is written and on the disk.
+// Writing a whole file so that a failure never leaves a broken one. A new file is written
+// without a name in the target's folder and named once every byte is in it; an existing
+// one is replaced by a temporary file in its folder only once every byte of that is
+// written and on the disk, so that the old file survives even a crash. (Where unnamed
+// files cannot be made, a new file goes the temporary way too.)
 #pragma once
 
 #include <cstddef>

@@ -30,12 +30,15 @@ void ShowPictureError(const std::string& text) {
   platform::Prompts().ShowMessage(request);
 }
 
-// Draws `source` scaled into the destination (left, top, width, height); only the part
-// that lands on the target is ever made. An axis that shrinks is area-averaged, one
-// that grows or stays repeats pixels (nearest neighbour). False when an image for the
-// drawing cannot be made.
-bool DrawScaled(platform::CDC& dc, const QImage& source, std::int64_t left, std::int64_t top,
-                std::int64_t width, std::int64_t height) {
+// Draws the source picture, of sourceWidth x sourceHeight pixels and made by
+// `makeSource` when something of it is to be drawn, scaled into the destination (left,
+// top, width, height); only the part that lands on the target is ever made. An axis that
+// shrinks is area-averaged, one that grows or stays repeats pixels (nearest neighbour).
+// False when an image for the drawing cannot be made.
+template <typename MakeSource>
+bool DrawScaled(platform::CDC& dc, std::int64_t sourceWidth, std::int64_t sourceHeight,
+                MakeSource makeSource, std::int64_t left, std::int64_t top, std::int64_t width,
+                std::int64_t height) {
   if (width <= 0 || height <= 0) return true;  // an empty destination
   QImage* target = dc.Target();
   if (!target || target->isNull()) return true;
@@ -45,8 +48,8 @@ bool DrawScaled(platform::CDC& dc, const QImage& source, std::int64_t left, std:
   const std::int64_t y1 = std::min<std::int64_t>(top + height, target->height());
   if (x0 >= x1 || y0 >= y1) return true;  // wholly outside
 
-  const std::int64_t sourceWidth = source.width();
-  const std::int64_t sourceHeight = source.height();
+  const QImage& source = makeSource();
+  if (source.isNull()) return false;
   const bool shrinkX = width < sourceWidth;
   const bool shrinkY = height < sourceHeight;
   QImage reduced = source;
@@ -59,6 +62,17 @@ bool DrawScaled(platform::CDC& dc, const QImage& source, std::int64_t left, std:
       reduced = reduced.convertToFormat(QImage::Format_RGB32);
     }
     if (reduced.isNull()) return false;
+  }
+
+  // An axis that was shrunk, or keeps its size, shows reduced pixel d at destination
+  // pixel d: the visible part is a rectangle of `reduced`, drawn as it is.
+  const bool sameX = shrinkX || width == sourceWidth;
+  const bool sameY = shrinkY || height == sourceHeight;
+  if (sameX && sameY) {
+    dc.DrawImage(QPoint(static_cast<int>(x0), static_cast<int>(y0)), reduced,
+                 QRect(static_cast<int>(x0 - left), static_cast<int>(y0 - top),
+                       static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)));
+    return true;
   }
 
   // Destination pixel d of a growing axis shows the source pixel under its centre.
@@ -81,14 +95,79 @@ bool DrawScaled(platform::CDC& dc, const QImage& source, std::int64_t left, std:
   return true;
 }
 
+std::uint32_t Little32(const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+std::uint32_t Little16(const std::uint8_t* at) {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8;
+}
+
+constexpr std::size_t kPlainHeaderBytes = 14 + 40 + 256 * 4;
+constexpr std::int64_t kPlainMostPixels = std::int64_t{1} << 22;
+
+// The bitmap files the image database builds: uncompressed, 8 bits a pixel, bottom row
+// first, a full table of 256 colours right behind a 40-byte information header, every
+// row present. Qt's reader makes of such bytes exactly the picture DecodePlainBitmap
+// makes; they are decoded here, and only once the picture is drawn, since saving needs
+// the bytes alone. Anything else is left to Qt.
+bool IsPlainBitmap(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+  if (size < kPlainHeaderBytes || data[0] != 'B' || data[1] != 'M') return false;
+  if (Little32(data + 10) != kPlainHeaderBytes || Little32(data + 14) != 40) return false;
+  const auto w = static_cast<std::int32_t>(Little32(data + 18));
+  const auto h = static_cast<std::int32_t>(Little32(data + 22));
+  if (w <= 0 || h <= 0 || std::int64_t{w} * h > kPlainMostPixels) return false;
+  if (Little16(data + 26) != 1 || Little16(data + 28) != 8 || Little32(data + 30) != 0) return false;
+  const std::uint32_t colours = Little32(data + 46);
+  if (colours != 0 && colours != 256) return false;
+  const std::size_t stride = (static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
+  if (size - kPlainHeaderBytes < stride * static_cast<std::size_t>(h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+QImage DecodePlainBitmap(const std::uint8_t* data, int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  QRgb colours[256];
+  for (int i = 0; i < 256; ++i) {
+    const std::uint8_t* entry = data + 54 + 4 * i;  // blue, green, red, unused
+    colours[i] = qRgb(entry[2], entry[1], entry[0]);
+  }
+  const std::size_t stride = (static_cast<std::size_t>(width) + 3) & ~std::size_t{3};
+  const std::uint8_t* in = data + kPlainHeaderBytes + stride * static_cast<std::size_t>(height);
+  uchar* line = image.bits();
+  const qsizetype bytesPerLine = image.bytesPerLine();
+  for (int y = 0; y < height; ++y, line += bytesPerLine) {
+    in -= stride;
+    auto* out = reinterpret_cast<QRgb*>(line);
+    const std::uint8_t* const end = in + width;
+    for (const std::uint8_t* p = in; p != end; ++p) *out++ = colours[*p];
+  }
+  return image;
+}
+
 }  // namespace
 
 // The decoded picture, and the bytes it was made from, which are what it saves.
 struct CPicture::PlatformPicture {
   std::vector<std::uint8_t> bytes;
-  QImage image;  // upright, Format_RGB32
+  QImage image;  // upright, Format_RGB32; a plain bitmap's only once it is drawn
+  bool plain = false;
+  int width = 0;
+  int height = 0;
   std::int32_t himetricWidth = 0;
   std::int32_t himetricHeight = 0;
+
+  // The picture to draw; null when it cannot be made.
+  const QImage& Image() {
+    if (image.isNull() && plain) image = DecodePlainBitmap(bytes.data(), width, height);
+    return image;
+  }
 };
 
 CPicture::CPicture() = default;
@@ -118,13 +197,19 @@ bool CPicture::LoadFromMemory(const void* data, std::int32_t size) {
     return false;
   }
 
-  const QImage decoded = QImage::fromData(picture->bytes.data(), size);
-  if (decoded.isNull()) return false;
-  picture->image = decoded.convertToFormat(QImage::Format_RGB32);
-  if (picture->image.isNull()) return false;
+  picture->plain = IsPlainBitmap(picture->bytes.data(), picture->bytes.size(), picture->width,
+                                 picture->height);
+  if (!picture->plain) {
+    const QImage decoded = QImage::fromData(picture->bytes.data(), size);
+    if (decoded.isNull()) return false;
+    picture->image = decoded.convertToFormat(QImage::Format_RGB32);
+    if (picture->image.isNull()) return false;
+    picture->width = picture->image.width();
+    picture->height = picture->image.height();
+  }
   // The size a platform picture reports: its pixels at the screen's 96 dots per inch.
-  picture->himetricWidth = MulDiv(picture->image.width(), kHimetricPerInch, kScreenDpi);
-  picture->himetricHeight = MulDiv(picture->image.height(), kHimetricPerInch, kScreenDpi);
+  picture->himetricWidth = MulDiv(picture->width, kHimetricPerInch, kScreenDpi);
+  picture->himetricHeight = MulDiv(picture->height, kHimetricPerInch, kScreenDpi);
   m_picture = std::move(picture);
   return true;
 }
@@ -154,8 +239,13 @@ bool CPicture::Render(platform::CDC* dc, std::int32_t left, std::int32_t top, st
   // A destination beyond 32-bit sizes cannot be drawn, as the platform could not either.
   const bool representable = destinationWidth >= INT32_MIN && destinationWidth <= INT32_MAX &&
                              destinationHeight >= INT32_MIN && destinationHeight <= INT32_MAX;
-  if (!representable ||
-      !DrawScaled(*dc, m_picture->image, left, top, destinationWidth, destinationHeight)) {
+  if (!representable) {
+    ShowPictureError(kNoMemory);
+    return false;
+  }
+  PlatformPicture& picture = *m_picture;
+  if (!DrawScaled(*dc, picture.width, picture.height, [&picture]() -> const QImage& { return picture.Image(); },
+                  left, top, destinationWidth, destinationHeight)) {
     ShowPictureError(kNoMemory);
     return false;
   }

@@ -1,0 +1,154 @@
+// One repaint sequence of the reader window (nineteen loads, nine thumbnails twice, the
+// large view) on the largest database, with the current picture at 0 and at 32766, beside
+// the floor: nineteen 81920-byte reads from the same file, eighteen smooth 320 x 256 ->
+// 64 x 51 scalings of an RGB32 image (what the picture object decodes to) and one
+// 320 x 256 RGB32 draw.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/bitmap_file.h"
+#include "platform/prompts.h"
+#include "tests/support/pdb_fixture.h"
+#include "ui/reader_dlg.h"
+#include "ui/strip_control.h"
+
+namespace {
+
+constexpr std::uint32_t kRecords = 65535;
+constexpr std::uint32_t kPictures = kRecords / 2;
+constexpr std::uint32_t kDataOffset = 78 + 8 * kRecords + 2;
+constexpr int kDistinct = 7;
+
+struct Files {
+  Files() {
+    // The largest database: picture n shows one of seven patterns.
+    fixture::DatabaseBuilder largest;
+    largest.RecordCount(kRecords);
+    for (std::uint32_t n = 0; n < kPictures; ++n) {
+      largest.Entry(2 * n, kDataOffset + (n % kDistinct) * static_cast<std::uint32_t>(kPixelBytes));
+    }
+    for (int k = 0; k < kDistinct; ++k) {
+      largest.Put(kDataOffset + static_cast<std::uint32_t>(k * kPixelBytes),
+                  fixture::PatternPicture(static_cast<std::uint32_t>(k)));
+    }
+    path = dir.Write("largest.pdb", largest.Build());
+    // As many pictures, none of which loads (every entry lies past 2^31): the window is
+    // moved to the end on it at no cost, and the position carries over when the largest
+    // database is opened next.
+    fixture::DatabaseBuilder empty;
+    empty.RecordCount(kRecords);
+    for (std::uint32_t n = 0; n < kPictures; ++n) empty.Entry(2 * n, 0x80000000u);
+    unloadable = dir.Write("unloadable.pdb", empty.Build());
+  }
+  fixture::TempDir dir;
+  std::string path;
+  std::string unloadable;
+};
+
+Files& Database() {
+  static Files files;
+  return files;
+}
+
+// Answers the open dialog with `path`; counts every message.
+class Answers final : public platform::IPrompts {
+ public:
+  std::string path;
+  int messages = 0;
+  platform::Answer ShowMessage(const platform::MessageRequest&) override {
+    ++messages;
+    return platform::Answer::Ok;
+  }
+  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest&) override { return path; }
+};
+
+void Press(CReaderDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
+
+void BM_Repaint(benchmark::State& state) {
+  const int current = static_cast<int>(state.range(0));
+  Answers answers;
+  platform::ScopedPrompts scope(&answers);
+  CReaderDlg dlg;
+  if (current > 0) {
+    // Window to the last nine, then the current picture by a click on its slot.
+    answers.path = Database().unloadable;
+    dlg.RunCommand(&CReaderDlg::OnOpenDatabase);
+    while (dlg.FirstVisible() < static_cast<int>(kPictures) - 9) Press(dlg, IDC_STRIP_RIGHT);
+    dlg.show();
+    const int slot = current - dlg.FirstVisible();
+    QCursor::setPos(dlg.Strip()->mapToGlobal(QPoint(9 + 74 * slot + 30, 30)));
+    dlg.RunCommand(&CReaderDlg::OnStripClicked);
+    dlg.hide();
+  }
+  answers.path = Database().path;
+  dlg.RunCommand(&CReaderDlg::OnOpenDatabase);
+  if (dlg.Current() != current || dlg.ImageCount() != static_cast<int>(kPictures) ||
+      answers.messages != 0) {
+    state.SkipWithError("could not position the window");
+    return;
+  }
+  for (auto _ : state) dlg.OnPaint();
+  if (answers.messages != 0 || g_markedIndex != current) state.SkipWithError("the repaint failed");
+  state.counters["firstVisible"] = dlg.FirstVisible();
+}
+BENCHMARK(BM_Repaint)->Arg(0)->Arg(32766)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintFloor(benchmark::State& state) {
+  std::vector<std::uint8_t> pixels(kPixelBytes);
+  // A 320 x 256 RGB32 picture, as decoded.
+  QImage picture(kImageWidth, kImageHeight, QImage::Format_RGB32);
+  const fixture::Bytes pattern = fixture::PatternPicture(3);
+  for (int y = 0; y < kImageHeight; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < kImageWidth; ++x) {
+      const PaletteEntry& e = g_palmPalette[pattern[static_cast<std::size_t>(y * kImageWidth + x)]];
+      line[x] = qRgb(e.red, e.green, e.blue);
+    }
+  }
+  QImage surface(746, 358, QImage::Format_RGB32);
+  surface.fill(Qt::gray);
+  const std::string& path = Database().path;
+  for (auto _ : state) {
+    for (int k = 0; k < 19; ++k) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (::pread(fd, pixels.data(), kPixelBytes, kDataOffset) != static_cast<ssize_t>(kPixelBytes)) {
+        state.SkipWithError("read failed");
+      }
+      ::close(fd);
+      benchmark::DoNotOptimize(pixels.data());
+    }
+    for (int k = 0; k < 18; ++k) {
+      QImage thumbnail = picture.scaled(64, 51, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      benchmark::DoNotOptimize(thumbnail.constBits());
+    }
+    QPainter painter(&surface);
+    painter.drawImage(11, 12, picture);
+    painter.end();
+    benchmark::DoNotOptimize(surface.constBits());
+  }
+}
+BENCHMARK(BM_RepaintFloor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

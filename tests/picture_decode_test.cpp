@@ -1,0 +1,126 @@
+// The picture object decodes the 8-bit bitmaps the image database builds on its own;
+// whatever the bytes, what it draws must be what Qt's own reader makes of them.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "picture/picture.h"
+#include "platform/qt_dc.h"
+#include "tests/support/fake_prompts.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+
+struct Layout {
+  const char* what;
+  int width = 320;
+  int height = 256;       // negative: top row first
+  int bits = 8;
+  std::uint32_t colours = 0;   // biClrUsed
+  int tableEntries = 256;      // entries actually written
+  std::uint32_t gap = 0;       // bytes between the table and the pixels
+  int cut = 0;                 // bytes cut off the end (negative: bytes added)
+  bool oddHeader = false;      // nonsense in the fields readers ignore
+};
+
+// An uncompressed bitmap file with a random colour table and random pixels.
+Bytes MakeBitmap(const Layout& l, std::uint32_t seed) {
+  std::uint32_t state = seed * 2654435761u + 1;
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(state >> 16);
+  };
+  const int rows = l.height < 0 ? -l.height : l.height;
+  const std::size_t stride = ((static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.bits) + 31) / 32) * 4;
+  const std::size_t table = static_cast<std::size_t>(l.tableEntries) * 4;
+  const std::size_t offset = 54 + table + l.gap;
+  Bytes b(offset + stride * static_cast<std::size_t>(rows), 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  Put32(b, 2, l.oddHeader ? 12345u : static_cast<std::uint32_t>(b.size()));
+  Put32(b, 10, static_cast<std::uint32_t>(offset));
+  Put32(b, 14, 40);
+  Put32(b, 18, static_cast<std::uint32_t>(l.width));
+  Put32(b, 22, static_cast<std::uint32_t>(l.height));
+  Put16(b, 26, 1);
+  Put16(b, 28, static_cast<std::uint32_t>(l.bits));
+  Put32(b, 30, 0);
+  Put32(b, 34, l.oddHeader ? 7u : static_cast<std::uint32_t>(stride * static_cast<std::size_t>(rows)));
+  Put32(b, 38, l.oddHeader ? 99999u : 2835u);
+  Put32(b, 42, l.oddHeader ? 1u : 2835u);
+  Put32(b, 46, l.colours);
+  Put32(b, 50, l.oddHeader ? 3u : 0u);
+  for (std::size_t i = 54; i < b.size(); ++i) b[i] = next();  // the reserved bytes too
+  if (l.cut > 0) b.resize(b.size() - static_cast<std::size_t>(l.cut));
+  if (l.cut < 0) b.resize(b.size() + static_cast<std::size_t>(-l.cut), 0x5A);
+  return b;
+}
+
+TEST(PictureDecode, DrawsWhatQtsReaderMakesOfTheBytes) {
+  const Layout layouts[] = {
+      {"the database's own"},
+      {"a full table counted", 320, 256, 8, 256},
+      {"one pixel", 1, 1},
+      {"rows padded to four bytes", 3, 5},
+      {"rows padded, wider", 5, 2},
+      {"seven wide", 7, 9},
+      {"one row", 320, 1},
+      {"fields readers ignore hold nonsense", 320, 256, 8, 0, 256, 0, 0, true},
+      {"bytes after the pixels", 320, 256, 8, 0, 256, 0, -100},
+      // Outside the layout the picture object decodes itself: Qt's reader does it.
+      {"the last row cut short", 320, 256, 8, 0, 256, 0, 100},
+      {"a whole row missing", 6, 4, 8, 0, 256, 0, 8},
+      {"top row first", 320, -256},
+      {"a short colour table", 16, 16, 8, 16, 16},
+      {"a gap before the pixels", 8, 8, 8, 0, 256, 64},
+      {"four bits a pixel", 10, 10, 4, 0, 16},
+      {"24 bits a pixel", 10, 10, 24, 0, 0},
+  };
+  fixture::FakePrompts prompts;
+  std::uint32_t seed = 1;
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    const Bytes bytes = MakeBitmap(l, seed++);
+    const QImage expected =
+        QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).convertToFormat(QImage::Format_RGB32);
+
+    CPicture picture;
+    const bool loaded = picture.LoadFromMemory(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    ASSERT_EQ(loaded, !expected.isNull());
+    if (!loaded) continue;
+    QImage target(expected.width() + 4, expected.height() + 4, QImage::Format_RGB32);
+    target.fill(qRgb(1, 254, 3));
+    platform::CDC dc(&target);
+    ASSERT_TRUE(picture.MeasureForDC(&dc));
+    EXPECT_EQ(picture.m_width, expected.width());
+    EXPECT_EQ(picture.m_height, expected.height());
+    ASSERT_TRUE(picture.Render(&dc, 2, 2, picture.m_width, picture.m_height, 0, 0));
+    int wrong = 0;
+    for (int y = 0; y < target.height(); ++y) {
+      for (int x = 0; x < target.width(); ++x) {
+        const bool inside = x >= 2 && y >= 2 && x < expected.width() + 2 && y < expected.height() + 2;
+        const QRgb want = inside ? expected.pixel(x - 2, y - 2) : qRgb(1, 254, 3);
+        if ((target.pixel(x, y) | 0xFF000000u) != (want | 0xFF000000u) && ++wrong <= 3) {
+          ADD_FAILURE() << "pixel (" << x << "," << y << ")";
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+}  // namespace
