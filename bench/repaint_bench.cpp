@@ -105,7 +105,12 @@ void BM_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_Repaint)->Arg(0)->Arg(32766)->Unit(benchmark::kMillisecond);
 
-void BM_RepaintFloor(benchmark::State& state) {
+// The floor. `filledSurface`: the surface is filled with Qt, as every surface of the
+// viewer is (and every widget Qt paints). On some x86 machines Qt's fill leaves the
+// vector registers in a state in which its smooth scaling then runs several times
+// slower, in this process for good; so the floor on a surface never filled by Qt is
+// measured too, in a process of its own (see scripts/bench), for comparison.
+void RepaintFloor(benchmark::State& state, bool filledSurface) {
   std::vector<std::uint8_t> pixels(kPixelBytes);
   // A 320 x 256 RGB32 picture, as decoded.
   QImage picture(kImageWidth, kImageHeight, QImage::Format_RGB32);
@@ -118,28 +123,48 @@ void BM_RepaintFloor(benchmark::State& state) {
     }
   }
   QImage surface(746, 358, QImage::Format_RGB32);
-  surface.fill(Qt::gray);
+  if (filledSurface) {
+    surface.fill(Qt::gray);
+  } else {
+    for (int y = 0; y < surface.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(surface.scanLine(y));
+      for (int x = 0; x < surface.width(); ++x) line[x] = qRgb(128, 128, 128);
+    }
+  }
   const std::string& path = Database().path;
+  // In the order of the sequence: nine thumbnails, the large view, nine thumbnails.
+  auto read = [&] {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (::pread(fd, pixels.data(), kPixelBytes, kDataOffset) != static_cast<ssize_t>(kPixelBytes)) {
+      state.SkipWithError("read failed");
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(pixels.data());
+  };
+  auto thumbnail = [&] {
+    QImage scaled = picture.scaled(64, 51, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    benchmark::DoNotOptimize(scaled.constBits());
+  };
   for (auto _ : state) {
-    for (int k = 0; k < 19; ++k) {
-      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      if (::pread(fd, pixels.data(), kPixelBytes, kDataOffset) != static_cast<ssize_t>(kPixelBytes)) {
-        state.SkipWithError("read failed");
-      }
-      ::close(fd);
-      benchmark::DoNotOptimize(pixels.data());
+    for (int k = 0; k < 9; ++k) {
+      read();
+      thumbnail();
     }
-    for (int k = 0; k < 18; ++k) {
-      QImage thumbnail = picture.scaled(64, 51, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      benchmark::DoNotOptimize(thumbnail.constBits());
-    }
+    read();
     QPainter painter(&surface);
     painter.drawImage(11, 12, picture);
     painter.end();
     benchmark::DoNotOptimize(surface.constBits());
+    for (int k = 0; k < 9; ++k) {
+      read();
+      thumbnail();
+    }
   }
 }
+void BM_RepaintFloor(benchmark::State& state) { RepaintFloor(state, true); }
+void BM_RepaintFloorUnfilled(benchmark::State& state) { RepaintFloor(state, false); }
 BENCHMARK(BM_RepaintFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFloorUnfilled)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // "Save All Images" of a 2000-picture database into a fresh folder, through the reader
 // window's command with its prompts answered, beside the floor: the same number of
-// 82998-byte files written with plain write() calls.
+// 82998-byte files written with plain write() calls. A second floor also reads each
+// picture's 81920 bytes from the database file first, as every export must.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,11 +55,18 @@ const std::string& Database() {
   return path;
 }
 
-std::string FreshFolder(int run) {
+// A fresh folder for each run; the one before goes, so that runs do not pile up on the disk.
+std::string FreshFolder(const std::string& previous, int run) {
+  if (!previous.empty()) std::filesystem::remove_all(previous);
   const std::string folder = Workspace().File("out" + std::to_string(run));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directory(folder);
   return folder;
+}
+
+int NextRun() {
+  static int run = 0;
+  return run++;
 }
 
 void BM_SaveAllImages(benchmark::State& state) {
@@ -71,10 +79,9 @@ void BM_SaveAllImages(benchmark::State& state) {
     state.SkipWithError("the database did not open");
     return;
   }
-  int run = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    answers.folder = FreshFolder(run++);
+    answers.folder = FreshFolder(answers.folder, NextRun());
     state.ResumeTiming();
     dlg.RunCommand(&CReaderDlg::OnSaveAllImages);
   }
@@ -82,20 +89,28 @@ void BM_SaveAllImages(benchmark::State& state) {
   for (const auto& entry : std::filesystem::directory_iterator(answers.folder)) {
     if (entry.file_size() == kBitmapFileBytes) ++written;
   }
+  std::filesystem::remove_all(answers.folder);
   if (written != static_cast<std::size_t>(kPictures) || answers.otherMessages != 0) {
     state.SkipWithError("not every picture was written");
   }
   state.SetItemsProcessed(state.iterations() * kPictures);
 }
 
-void BM_PlainWriteFloor(benchmark::State& state) {
-  const std::vector<char> bytes(kBitmapFileBytes, 'x');
-  int run = 0;
+void WriteFloor(benchmark::State& state, bool readFirst) {
+  const std::string& database = Database();
+  std::vector<char> bytes(kBitmapFileBytes, 'x');
+  std::string folder;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string folder = FreshFolder(1000 + run++);
+    folder = FreshFolder(folder, NextRun());
     state.ResumeTiming();
     for (int i = 1; i <= kPictures; ++i) {
+      if (readFirst) {
+        const int db = ::open(database.c_str(), O_RDONLY | O_CLOEXEC);
+        const off_t at = 78 + 16 * kPictures + 2 + static_cast<off_t>(i - 1) * 81920;
+        if (db < 0 || ::pread(db, bytes.data() + 1078, 81920, at) != 81920) state.SkipWithError("read failed");
+        if (db >= 0) ::close(db);
+      }
       const std::string path = folder + "/DaubrixImage" + std::to_string(i) + ".bmp";
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
       if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
@@ -104,10 +119,15 @@ void BM_PlainWriteFloor(benchmark::State& state) {
       if (fd >= 0) ::close(fd);
     }
   }
+  std::filesystem::remove_all(folder);
   state.SetItemsProcessed(state.iterations() * kPictures);
 }
 
+void BM_PlainWriteFloor(benchmark::State& state) { WriteFloor(state, false); }
+void BM_ReadAndWriteFloor(benchmark::State& state) { WriteFloor(state, true); }
+
 BENCHMARK(BM_PlainWriteFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadAndWriteFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SaveAllImages)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -3,8 +3,6 @@
 // between any two commands.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCursor>
@@ -15,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +197,8 @@ TEST(StressLargestDatabase, WalkedToTheEndAndBackThroughTheWindowsCommands) {
       ASSERT_EQ(g_markedIndex, -1);
       if (drawn) {
         ASSERT_TRUE(LargestStripShows(reader, first, -1)) << "press " << k;
+      } else {
+        ASSERT_TRUE(BandOnlyAt(reader.Strip(), -1, reader.Background())) << "press " << k;
       }
     }
     expectAt(0, kLastWindow, -1, 0);
