@@ -25,8 +25,8 @@ class CImageDatabase {
   static std::uint32_t ReadBigEndian32(std::FILE* file);
 
   // Fills the shared bitmap file image from 81920 pixel bytes in bitmap row order
-  // (bottom row first) and returns its address; with none, only its header and colour
-  // table, around the pixels already there.
+  // (bottom row first) and returns its address. With null pixels only the header and the
+  // colour table are written: the caller has put the pixels in place already.
   static std::uint8_t* BuildBitmapFile(const std::uint8_t* pixels);
 
  private:
