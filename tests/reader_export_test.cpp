@@ -18,6 +18,8 @@
 
 namespace {
 
+using readertest::BitmapImage;
+using readertest::FilesIn;
 using readertest::Reader;
 
 const char kFilter[] = "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||";
@@ -28,28 +30,9 @@ std::vector<fixture::Bytes> Patterns(int count) {
   return pictures;
 }
 
-// The bitmap file image of picture n, as the database reader builds it.
-fixture::Bytes BitmapImage(const std::string& path, int n) {
-  CImageDatabase database;
-  database.SetPath(path);
-  const std::uint8_t* data = nullptr;
-  std::int32_t size = 0;
-  if (!database.LoadImage(static_cast<std::uint32_t>(n), data, size)) return {};
-  return fixture::Bytes(data, data + size);
-}
-
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 std::string Confirmation(const std::string& base, int count) {

@@ -10,11 +10,14 @@
 #include <QTimer>
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "database/bitmap_file.h"
+#include "database/image_database.h"
 #include "platform/qt_dc.h"
 #include "tests/support/fake_prompts.h"
 #include "tests/support/pdb_fixture.h"
@@ -97,6 +100,28 @@ int WithModalDialog(Action action, Inspect inspect) {
   action();
   poll.stop();
   return opened;
+}
+
+// The bitmap file image of picture n of the file at `path`, as the reader builds it;
+// empty when it cannot be read. Shows nothing.
+inline fixture::Bytes BitmapImage(const std::string& path, int n) {
+  fixture::FakePrompts quiet;
+  CImageDatabase database;
+  database.SetPath(path);
+  const std::uint8_t* data = nullptr;
+  std::int32_t size = 0;
+  if (!database.LoadImage(static_cast<std::uint32_t>(n), data, size)) return {};
+  return fixture::Bytes(data, data + size);
+}
+
+// The names of the entries of `folder`, sorted.
+inline std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 constexpr int kSlotPitch = 74;

@@ -23,6 +23,9 @@
 
 namespace {
 
+using readertest::BitmapImage;
+using readertest::FilesIn;
+
 using readertest::PaletteColor;
 
 constexpr int kLargestCount = 32767;  // 65535 records
@@ -64,18 +67,6 @@ void PutInPlace(const std::string& source, const std::string& path) {
   std::filesystem::remove(next);
   std::filesystem::create_hard_link(source, next);
   std::filesystem::rename(next, path);
-}
-
-// The bitmap file image of picture n of the file at `path`, as the reader builds it;
-// empty when it cannot be read. Shows nothing.
-fixture::Bytes BitmapImage(const std::string& path, int n) {
-  fixture::FakePrompts quiet;
-  CImageDatabase database;
-  database.SetPath(path);
-  const std::uint8_t* data = nullptr;
-  std::int32_t size = 0;
-  if (!database.LoadImage(static_cast<std::uint32_t>(n), data, size)) return {};
-  return fixture::Bytes(data, data + size);
 }
 
 // Every pixel of `area` is `color`; quick enough to run after every step.
@@ -126,25 +117,6 @@ void ClickStrip(CReaderDlg& dlg, int x) {
   CStripControl* strip = dlg.Strip();
   QCursor::setPos(strip->mapToGlobal(QPoint(x, 30)));
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(x, 30));
-}
-
-// The whole file at `path` (empty when it cannot be read).
-fixture::Bytes Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  fixture::Bytes bytes(static_cast<std::size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return in ? bytes : fixture::Bytes();
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // ---- the largest database ------------------------------------------------------------
@@ -271,7 +243,7 @@ TEST(StressLargestDatabase, WalkedToTheEndAndBackThroughTheWindowsCommands) {
     ASSERT_EQ(FilesIn(out.Path()), expected);
     for (int n = last; n < kLargestCount; ++n) {
       SCOPED_TRACE(n);
-      const fixture::Bytes written = Contents(out.File("DaubrixImage" + std::to_string(n + 1) + ".bmp"));
+      const fixture::Bytes written = fixture::ReadFile(out.File("DaubrixImage" + std::to_string(n + 1) + ".bmp"));
       ASSERT_EQ(written.size(), kBitmapFileBytes);
       EXPECT_TRUE(written == BitmapImage(db, n));
     }
@@ -513,7 +485,7 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
         ASSERT_EQ(std::sscanf(name.c_str(), "DaubrixImage%d.bmp", &number), 1);
         ASSERT_EQ(name, kBase + std::to_string(number) + ".bmp");
         ASSERT_TRUE(number >= 1 && number <= 30);
-        const fixture::Bytes written = Contents(out.File(name));
+        const fixture::Bytes written = fixture::ReadFile(out.File(name));
         ASSERT_EQ(written.size(), kBitmapFileBytes);
         const std::size_t n = static_cast<std::size_t>(number - 1);
         EXPECT_TRUE((n < before.size() && written == before[n]) || written == after[n]);
@@ -521,7 +493,7 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
       if (b.command == Command::SaveAll) {
         for (int n = 0; n < kPictures; ++n) {
           if (after[static_cast<std::size_t>(n)].empty()) continue;
-          EXPECT_EQ(Contents(out.File(kBase + std::to_string(n + 1) + ".bmp")),
+          EXPECT_EQ(fixture::ReadFile(out.File(kBase + std::to_string(n + 1) + ".bmp")),
                     after[static_cast<std::size_t>(n)]) << "picture " << n;
         }
       }
