@@ -33,7 +33,8 @@ void ShowPictureError(const std::string& text) {
 // Draws the source picture, of sourceWidth x sourceHeight pixels and made by
 // `makeSource` when something of it is to be drawn, scaled into the destination (left,
 // top, width, height); only the part that lands on the target is ever made. An axis that
-// shrinks is area-averaged, one that grows or stays repeats pixels (nearest neighbour).
+// shrinks is area-averaged, one that grows or stays repeats pixels (nearest neighbour),
+// and so does every axis of a picture with a side longer than kMostSmoothSide.
 // False when an image for the drawing cannot be made.
 template <typename MakeSource>
 bool DrawScaled(platform::CDC& dc, std::int64_t sourceWidth, std::int64_t sourceHeight,
@@ -50,8 +51,13 @@ bool DrawScaled(platform::CDC& dc, std::int64_t sourceWidth, std::int64_t source
 
   const QImage& source = makeSource();
   if (source.isNull()) return false;
-  const bool shrinkX = width < sourceWidth;
-  const bool shrinkY = height < sourceHeight;
+  // Qt's smooth scaler works in 16.16 fixed point: for a picture with a side longer than
+  // that, it shifts pixels, and once a reduced side reaches 2^17 pixels it reads outside
+  // the image. Such a picture is sampled instead.
+  constexpr std::int64_t kMostSmoothSide = 65535;
+  const bool smooth = sourceWidth <= kMostSmoothSide && sourceHeight <= kMostSmoothSide;
+  const bool shrinkX = smooth && width < sourceWidth;
+  const bool shrinkY = smooth && height < sourceHeight;
   QImage reduced = source;
   if (shrinkX || shrinkY) {
     // Qt's smooth scaling averages the covered area when it makes an image smaller.
@@ -75,7 +81,7 @@ bool DrawScaled(platform::CDC& dc, std::int64_t sourceWidth, std::int64_t source
     return true;
   }
 
-  // Destination pixel d of a growing axis shows the source pixel under its centre.
+  // Destination pixel d of any other axis shows the source pixel under its centre.
   std::vector<int> columns(static_cast<std::size_t>(x1 - x0));
   for (std::int64_t x = x0; x < x1; ++x) {
     const std::int64_t d = x - left;

@@ -123,4 +123,55 @@ TEST(PictureDecode, DrawsWhatQtsReaderMakesOfTheBytes) {
   EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST(PictureDecode, PicturesWithVeryLongSidesAreSampled) {
+  // Qt's smooth scaler shifts pixels of a picture this long and reads outside it when
+  // the long side is reduced slightly; such a picture shows the pixel under each
+  // destination pixel's centre, on both axes.
+  struct Case {
+    const char* what;
+    int width, height;  // of the picture
+    int drawnWidth, drawnHeight;
+  };
+  const Case cases[] = {
+      {"a long row reduced slightly", 262145, 1, 262130, 1},
+      {"a long column reduced slightly", 1, 262145, 1, 262130},
+      {"long rows reduced in height only", 262145, 2, 262145, 1},
+      {"long rows reduced to a thumbnail", 70000, 3, 64, 2},
+  };
+  fixture::FakePrompts prompts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout l;
+    l.width = c.width;
+    l.height = c.height;
+    const Bytes bytes = MakeBitmap(l, 7);
+    const QImage source =
+        QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(source.isNull());
+
+    CPicture picture;
+    ASSERT_TRUE(picture.LoadFromMemory(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+    QImage target(40, 30, QImage::Format_RGB32);
+    target.fill(qRgb(1, 254, 3));
+    platform::CDC dc(&target);
+    ASSERT_TRUE(picture.Render(&dc, 0, 0, c.drawnWidth, c.drawnHeight, 0, 0));
+    auto under = [](int d, int side, int drawn) {
+      return static_cast<int>((2 * std::int64_t{d} + 1) * side / (2 * std::int64_t{drawn}));
+    };
+    int wrong = 0;
+    for (int y = 0; y < target.height(); ++y) {
+      for (int x = 0; x < target.width(); ++x) {
+        const QRgb want = x < c.drawnWidth && y < c.drawnHeight
+                              ? source.pixel(under(x, c.width, c.drawnWidth), under(y, c.height, c.drawnHeight))
+                              : qRgb(1, 254, 3);
+        if ((target.pixel(x, y) | 0xFF000000u) != (want | 0xFF000000u) && ++wrong <= 3) {
+          ADD_FAILURE() << "pixel (" << x << "," << y << ")";
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
 }  // namespace
