@@ -123,13 +123,14 @@ int WriteAll(int fd, const void* data, std::size_t size) {
 // file was made. False when this way is not open here (no unnamed files on this file
 // system, /proc not mounted, the name taken meanwhile, ...): the caller goes the named
 // way, which reports whatever is wrong.
+// `path` is the name the caller gave, for the message.
 bool WriteNewFile(const std::string& folder, const std::string& target, const void* data,
-                  std::size_t size, const std::string& fullPath) {
+                  std::size_t size, const std::string& path) {
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   if (const int error = WriteAll(fd, data, size)) {
     ::close(fd);
-    throw CFileException(platform::CauseFromErrno(error), fullPath);
+    throw CFileException(platform::CauseFromErrno(error), FullPath(path));
   }
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0) {
@@ -163,6 +164,9 @@ std::string FullPath(const std::string& path) {
 std::optional<FileErrorCause> WriteWholeFile(const std::string& path, const void* data,
                                              std::size_t size) {
   if (path.empty()) return FileErrorCause::BadPath;
+  // Most files written are new: that is tried first, without looking the name up. A name
+  // that is taken (a file, a folder, a link) fails to link and goes the long way below.
+  if (WriteNewFile(FolderOf(path), path, data, size, path)) return std::nullopt;
 
   Target target;
   if (const int error = ResolveTarget(path, target)) return platform::CauseFromErrno(error);
@@ -174,8 +178,8 @@ std::optional<FileErrorCause> WriteWholeFile(const std::string& path, const void
   }
 
   const std::string folder = FolderOf(target.path);
+  if (!target.exists && WriteNewFile(folder, target.path, data, size, path)) return std::nullopt;
   const std::string fullPath = FullPath(path);
-  if (!target.exists && WriteNewFile(folder, target.path, data, size, fullPath)) return std::nullopt;
 
   // The temporary name does not grow with the target's, so it fits wherever the target does.
   std::string temporary;

@@ -159,8 +159,27 @@ QImage DecodePlainBitmap(const std::uint8_t* data, int width, int height) {
 
 }  // namespace
 
+namespace {
+
+// The byte buffer of the last picture let go, for the next picture to fill: pictures
+// made one after another (an export of thousands) reuse one block instead of having
+// fresh pages faulted in for each. Only buffers up to a megabyte are kept.
+constexpr std::size_t kMostSpareBytes = std::size_t{1} << 20;
+thread_local std::vector<std::uint8_t> t_spareBytes;
+
+}  // namespace
+
 // The decoded picture, and the bytes it was made from, which are what it saves.
 struct CPicture::PlatformPicture {
+  PlatformPicture() { bytes.swap(t_spareBytes); }
+  ~PlatformPicture() {
+    if (bytes.capacity() <= kMostSpareBytes && bytes.capacity() > t_spareBytes.capacity()) {
+      bytes.swap(t_spareBytes);
+    }
+  }
+  PlatformPicture(const PlatformPicture&) = delete;
+  PlatformPicture& operator=(const PlatformPicture&) = delete;
+
   std::vector<std::uint8_t> bytes;
   QImage image;  // upright, Format_RGB32; a plain bitmap's only once it is drawn
   bool plain = false;
