@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -16,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -262,40 +262,25 @@ TEST_F(PictureSaveTest, WriteThatFailsPartWayRaisesDiskFullAndKeepsTheOldFile) {
   auto picture = Loaded(0);
   const fixture::Bytes old(1000, 0x33);
   const std::string path = dir.Write("out/Image0.bmp", old);
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string report = "setup failed";
+  const std::optional<std::string> report = fixture::ReportFromChild([&] {
+    std::string text = "setup failed";
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{40000, 40000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) == 0 && ::chdir(folder.c_str()) == 0) {
       fixture::FakePrompts childPrompts;
       try {
-        report = picture->SaveToBitmapFile("Image0.bmp") ? "returned true" : "returned false";
+        text = picture->SaveToBitmapFile("Image0.bmp") ? "returned true" : "returned false";
       } catch (const platform::CFileException& error) {
-        report = "raised " + error.GetErrorMessage();
+        text = "raised " + error.GetErrorMessage();
       }
-      report += " boxes " + std::to_string(childPrompts.messages.size());
+      text += " boxes " + std::to_string(childPrompts.messages.size());
     }
-    if (::write(channel[1], report.data(), report.size()) < 0) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string report;
-  char buffer[512];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-    report.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return text;
+  });
+  ASSERT_TRUE(report.has_value()) << "the child did not end normally";
 
   // The message carries the file's full path though a bare name was given.
-  EXPECT_EQ(report, "raised Disk full while accessing " + path + ". boxes 0");
+  EXPECT_EQ(*report, "raised Disk full while accessing " + path + ". boxes 0");
   EXPECT_EQ(fixture::ReadFile(path), old);
   EXPECT_EQ(Listing(folder), std::set<std::string>{"Image0.bmp"});
 }

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
 #include <QWidget>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -337,13 +337,8 @@ TEST(PictureMemoryTest, CopyThatCannotBeAllocatedShowsTheMemoryError) {
 #else
   // In a child: map 1.5 GB to copy from, then cap the address space so the copy fails.
   const std::size_t size = std::size_t{1536} << 20;
-  int channel[2];
-  ASSERT_EQ(::pipe(channel), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(channel[0]);
-    std::string report = "setup failed";
+  const std::optional<std::string> report = fixture::ReportFromChild([size] {
+    std::string text = "setup failed";
     void* block = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -356,21 +351,13 @@ TEST(PictureMemoryTest, CopyThatCannotBeAllocatedShowsTheMemoryError) {
       fixture::FakePrompts prompts;
       CPicture picture;
       const bool loaded = picture.LoadFromMemory(block, static_cast<std::int32_t>(size));
-      report = std::string(loaded ? "loaded" : "refused") + "|";
-      for (const auto& box : prompts.messages) report += box.text + "|" + box.caption + "|";
+      text = std::string(loaded ? "loaded" : "refused") + "|";
+      for (const auto& box : prompts.messages) text += box.text + "|" + box.caption + "|";
     }
-    if (::write(channel[1], report.data(), report.size()) < 0) ::_exit(2);
-    ::_exit(0);
-  }
-  ::close(channel[1]);
-  std::string report;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
-  ::close(channel[0]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(report, "refused|Can not allocate enough memory\t|CPicture Error|");
+    return text;
+  });
+  ASSERT_TRUE(report.has_value()) << "the child did not end normally";
+  EXPECT_EQ(*report, "refused|Can not allocate enough memory\t|CPicture Error|");
 #endif
 }
 

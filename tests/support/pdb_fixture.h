@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,5 +67,10 @@ class TempDir {
 
 Bytes ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
+
+// Runs `work` in a forked child, for what must not touch the test process (resource
+// limits, signal settings), and returns the text it returned; nothing when the child
+// could not be started or did not end normally.
+std::optional<std::string> ReportFromChild(const std::function<std::string()>& work);
 
 }  // namespace fixture
