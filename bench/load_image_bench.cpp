@@ -61,5 +61,3 @@ void BM_Floor_ReadAndCopy(benchmark::State& state) {
 BENCHMARK(BM_Floor_ReadAndCopy);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCursor>
 #include <QImage>
 #include <QPainter>
@@ -167,13 +166,3 @@ BENCHMARK(BM_RepaintFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFloorUnfilled)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
