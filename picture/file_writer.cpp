@@ -178,7 +178,11 @@ std::optional<FileErrorCause> WriteWholeFile(const std::string& path, const void
   }
 
   const std::string folder = FolderOf(target.path);
-  if (!target.exists && WriteNewFile(folder, target.path, data, size, path)) return std::nullopt;
+  // A link to a name not taken yet gets the unnamed way at the link's end; for the given
+  // name itself it was tried above already.
+  if (!target.exists && target.path != path && WriteNewFile(folder, target.path, data, size, path)) {
+    return std::nullopt;
+  }
   const std::string fullPath = FullPath(path);
 
   // The temporary name does not grow with the target's, so it fits wherever the target does.
