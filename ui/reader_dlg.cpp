@@ -455,8 +455,15 @@ void CReaderDlg::OnOpenDatabase() {
   request.fileMustExist = true;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
+  OpenChosenDatabase(*path);
+}
 
-  m_database.SetPath(*path);
+void CReaderDlg::OpenDatabaseFile(const std::string& path) {
+  Dispatch([this, &path] { OpenChosenDatabase(path); });
+}
+
+void CReaderDlg::OpenChosenDatabase(const std::string& path) {
+  m_database.SetPath(path);
   m_imageCount = m_database.GetImageCount();
 
   // Nothing of the previous file stays on screen, and the carried-over positions are

@@ -54,6 +54,9 @@ class CReaderDlg : public QDialog {
   void OnSaveImage();
   void OnSaveAllImages();
 
+  // Opens `path` as a user command, exactly as when it is chosen in Open Images.
+  void OpenDatabaseFile(const std::string& path);
+
   // Drawing.
   bool ShowImage(std::int32_t index);
   bool DrawThumbnail(std::int32_t index, int x, int y);
@@ -104,6 +107,7 @@ class CReaderDlg : public QDialog {
   void Dispatch(const std::function<void()>& command);
   void CreateFromTemplate();
   void ConnectCommands();
+  void OpenChosenDatabase(const std::string& path);
   void RunRepaintSequence(bool byRepaintRequest);
   void DefaultPaint();
   void ReportSequenceMessages(const std::vector<platform::MessageRequest>& raised,
