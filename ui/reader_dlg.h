@@ -12,6 +12,7 @@
 
 #include "database/image_database.h"
 #include "platform/prompts.h"
+#include "ui/navigation.h"
 #include "ui/resource.h"
 
 class QLabel;
@@ -47,6 +48,8 @@ class CReaderDlg : public QDialog {
   void OnOK();
   void OnNextImage();
   void OnPrevImage();
+  void OnFirstImage();
+  void OnLastImage();
   void OnStripLeft();
   void OnStripRight();
   // Picks the slot under the pointer where it is when the click is handled.
@@ -89,6 +92,7 @@ class CReaderDlg : public QDialog {
   std::int32_t FirstVisible() const { return m_firstVisible; }
   std::int32_t ImageCount() const { return m_imageCount; }
   const CImageDatabase& Database() const { return m_database; }
+  navigation::Position Position() const;
 
   // The dialog background: the colour the views are erased with.
   QColor ButtonFaceColor() const;

@@ -1,0 +1,222 @@
+// The reader window's views: opening a database, the repaint sequence, the large view,
+// the thumbnails of the strip and the selection frame.
+#include <QEvent>
+#include <QMetaObject>
+#include <QWindow>
+
+#include "picture/picture.h"
+#include "platform/qt_dc.h"
+#include "ui/navigation.h"
+#include "ui/reader_dlg.h"
+#include "ui/reader_layout.h"
+#include "ui/strip_control.h"
+
+using namespace layout;
+
+std::int32_t g_markedIndex = -1;
+
+namespace {
+
+// Prompts that keep every distinct message instead of showing it; file dialogs go to
+// the prompts underneath.
+class CollectingPrompts final : public platform::IPrompts {
+ public:
+  explicit CollectingPrompts(platform::IPrompts& inner) : m_inner(inner) {}
+
+  platform::Answer ShowMessage(const platform::MessageRequest& request) override {
+    if (!Contains(m_messages, request)) m_messages.push_back(request);
+    return platform::Answer::Ok;
+  }
+  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest& request) override {
+    return m_inner.ShowFileDialog(request);
+  }
+
+  const std::vector<platform::MessageRequest>& Messages() const { return m_messages; }
+
+  static bool Same(const platform::MessageRequest& a, const platform::MessageRequest& b) {
+    return a.text == b.text && a.caption == b.caption && a.icon == b.icon &&
+           a.buttons == b.buttons;
+  }
+  static bool Contains(const std::vector<platform::MessageRequest>& list,
+                       const platform::MessageRequest& request) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const platform::MessageRequest& m) { return Same(m, request); });
+  }
+
+ private:
+  platform::IPrompts& m_inner;
+  std::vector<platform::MessageRequest> m_messages;
+};
+
+}  // namespace
+
+void CReaderDlg::OnOpenDatabase() {
+  platform::FileDialogRequest request;
+  request.owner = this;
+  request.save = false;
+  request.defaultExtension = ".PDB";
+  request.initialName = "DaubrixProImagesHR.PDB";
+  request.filter = "Palm Database File (*.PDB)|*.PDB||";
+  request.fileMustExist = true;
+  const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
+  if (!path) return;
+  OpenChosenDatabase(*path);
+}
+
+void CReaderDlg::OpenDatabaseFile(const std::string& path) {
+  Dispatch([this, &path] { OpenChosenDatabase(path); });
+}
+
+void CReaderDlg::OpenChosenDatabase(const std::string& path) {
+  m_database.SetPath(path);
+  m_imageCount = m_database.GetImageCount();
+
+  // Nothing of the previous file stays on screen, and the carried-over positions are
+  // brought inside the new file when they lie outside it.
+  MarkSelection(true);
+  m_clientArea->EraseSurface(ButtonFaceColor());
+  m_strip->EraseSurface(ButtonFaceColor());
+  const navigation::Position inside = navigation::Reopened(Position(), m_imageCount);
+  m_current = inside.current;
+  m_firstVisible = inside.firstVisible;
+
+  RunRepaintSequence(false);
+}
+
+void CReaderDlg::OnPaint() {
+  m_eraseRequested = true;
+  RunRepaintSequence(true);
+}
+
+void CReaderDlg::RequestRepaint() {
+  m_eraseRequested = true;
+  if (m_repaintPosted) return;
+  m_repaintPosted = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_repaintPosted = false;
+        OnPaint();
+      },
+      Qt::QueuedConnection);
+}
+
+void CReaderDlg::RunRepaintSequence(bool byRepaintRequest) {
+  if (m_inSequence) {
+    m_sequenceAgain = true;
+    return;
+  }
+  CollectingPrompts collector(platform::Prompts());
+  {
+    struct Running {
+      bool& flag;
+      explicit Running(bool& f) : flag(f) { flag = true; }
+      ~Running() { flag = false; }
+    } running(m_inSequence);
+    platform::ScopedPrompts scope(&collector);
+    DrawStrip();
+    DefaultPaint();
+    ShowImage(m_current);
+    DrawStrip();
+  }
+  ReportSequenceMessages(collector.Messages(), byRepaintRequest);
+  if (m_sequenceAgain) {
+    m_sequenceAgain = false;
+    RequestRepaint();
+  }
+}
+
+void CReaderDlg::DefaultPaint() {
+  // The paint cycle validates the window; where the system asked for it, the background
+  // is erased, over the large view and the strip as well.
+  if (!m_eraseRequested) return;
+  m_eraseRequested = false;
+  m_clientArea->EraseSurface(ButtonFaceColor());
+  m_strip->EraseSurface(ButtonFaceColor());
+}
+
+void CReaderDlg::ReportSequenceMessages(const std::vector<platform::MessageRequest>& raised,
+                                        bool byRepaintRequest) {
+  std::vector<platform::MessageRequest> toShow;
+  for (const platform::MessageRequest& message : raised) {
+    if (byRepaintRequest && CollectingPrompts::Contains(m_lastSequenceMessages, message)) continue;
+    toShow.push_back(message);
+  }
+  // Remembered before anything is shown: a repaint while a message is up repeats nothing.
+  m_lastSequenceMessages = raised;
+  for (const platform::MessageRequest& message : toShow) platform::Prompts().ShowMessage(message);
+}
+
+bool CReaderDlg::ShowImage(std::int32_t index) {
+  const std::uint8_t* image = nullptr;
+  std::int32_t imageSize = 0;
+  if (!m_database.LoadImage(static_cast<std::uint32_t>(index), image, imageSize)) return false;
+  CPicture picture;
+  picture.LoadFromMemory(image, imageSize);
+  {
+    platform::CDC dc(m_clientArea);
+    picture.MeasureForDC(&dc);
+    picture.Render(&dc, kViewLeft, kViewTop, picture.m_width, picture.m_height, 0, 0);
+    MarkSelection(false);
+  }
+  return true;
+}
+
+bool CReaderDlg::DrawThumbnail(std::int32_t index, int x, int y) {
+  const std::uint8_t* image = nullptr;
+  std::int32_t imageSize = 0;
+  if (!m_database.LoadImage(static_cast<std::uint32_t>(index), image, imageSize)) return false;
+  CPicture picture;
+  picture.LoadFromMemory(image, imageSize);
+  platform::CDC dc(m_strip);
+  picture.Render(&dc, x, y, kThumbWidth, kThumbHeight, 0, 0);
+  return true;
+}
+
+void CReaderDlg::DrawStrip() {
+  for (int s = 0; s < navigation::kSlots; ++s) {
+    DrawThumbnail(m_firstVisible + s, kThumbLeft + kSlotPitch * s, kThumbTop);
+  }
+  MarkSelection(false);
+}
+
+void CReaderDlg::DrawSelectionFrame(int slot, const QColor& color) {
+  platform::CDC dc(m_strip);
+  // Four one-pixel outlines, innermost first, each one pixel larger on every side.
+  for (int grow = 0; grow < 4; ++grow) {
+    const QPoint topLeft(7 + kSlotPitch * slot - grow, 6 - grow);
+    const QPoint bottomRight(75 + kSlotPitch * slot + grow, 61 + grow);  // exclusive
+    dc.FrameRect(QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())),
+                 color);
+  }
+}
+
+void CReaderDlg::MarkSelection(bool eraseOnly) {
+  if (g_markedIndex != -1) DrawSelectionFrame(g_markedIndex - m_firstVisible, ButtonFaceColor());
+  if (!eraseOnly && navigation::InStrip(Position())) {
+    DrawSelectionFrame(m_current - m_firstVisible, SelectionBlue());
+    g_markedIndex = m_current;
+  } else {
+    g_markedIndex = -1;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Repaint requests of the system.
+
+void CReaderDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!m_windowWatched && windowHandle()) {
+    windowHandle()->installEventFilter(this);
+    m_windowWatched = true;
+  }
+}
+
+bool CReaderDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && event->type() == QEvent::Expose) {
+    // Exposed (shown, restored, uncovered): the system asks for a repaint.
+    if (windowHandle()->isExposed()) RequestRepaint();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
