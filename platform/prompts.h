@@ -2,6 +2,7 @@
 // file dialogs. Plain C++ so that code without Qt can report to the user.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,11 @@ struct MessageRequest {
   Icon icon = Icon::None;
   Buttons buttons = Buttons::Ok;
 };
+
+// The same message: text, caption, icon and buttons alike (whoever owns it).
+inline bool SameMessage(const MessageRequest& a, const MessageRequest& b) {
+  return a.text == b.text && a.caption == b.caption && a.icon == b.icon && a.buttons == b.buttons;
+}
 
 struct FileDialogRequest {
   WindowRef owner = nullptr;
@@ -57,6 +63,25 @@ class ScopedPrompts {
  private:
   IPrompts* m_previous;
 };
+
+// Prompts open at this moment: message boxes, file dialogs and modal boxes, each running
+// a loop of its own. Work that must not run under one of them waits until they close.
+int OpenPrompts();
+
+// Counts as an open prompt for its lifetime; the prompts implementations hold one while
+// they show something.
+class PromptOpen {
+ public:
+  PromptOpen();
+  ~PromptOpen();
+  PromptOpen(const PromptOpen&) = delete;
+  PromptOpen& operator=(const PromptOpen&) = delete;
+};
+
+// Runs `handler` each time the last open prompt has closed, until StopWhenPromptsClose
+// with the same owner.
+void WhenPromptsClose(const void* owner, std::function<void()> handler);
+void StopWhenPromptsClose(const void* owner);
 
 // The application's name (captions of application message boxes); "DXR_Reader" by default.
 const std::string& AppName();

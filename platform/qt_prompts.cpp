@@ -96,6 +96,7 @@ Answer QtPrompts::ShowMessage(const MessageRequest& request) {
     box.setEscapeButton(QMessageBox::Ok);
   }
   box.setDefaultButton(QMessageBox::Ok);
+  const PromptOpen open;
   box.exec();
   return box.clickedButton() == box.button(QMessageBox::Ok) ? Answer::Ok : Answer::Cancel;
 }
@@ -128,6 +129,7 @@ std::optional<std::string> QtPrompts::ShowFileDialog(const FileDialogRequest& re
   dialog.setDefaultSuffix(QtDefaultSuffix(request.defaultExtension));
   if (!request.initialName.empty()) dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
 
+  const PromptOpen open;
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;

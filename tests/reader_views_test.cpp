@@ -2,6 +2,9 @@
 // surfaces; repaint requests and their messages.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include <QCoreApplication>
 #include <filesystem>
 
@@ -167,8 +170,8 @@ TEST(ReaderViews, AFileShorterThanItsHeaderReportsOncePerOpen) {
   dir.Write("db.PDB", fixture::Bytes(40, 0));
   reader.prompts.Clear();
   reader.Open(path);
-  // The count's own report, then the sequence's one report of its nineteen loads.
-  EXPECT_EQ(reader.prompts.Texts(), (std::vector<std::string>{"file too short.", "file too short."}));
+  // The count's own report; the sequence's nineteen loads say nothing more.
+  EXPECT_EQ(reader.prompts.Texts(), std::vector<std::string>{"file too short."});
   reader.prompts.Clear();
   reader.dlg.OnPaint();
   EXPECT_TRUE(reader.prompts.messages.empty());
@@ -199,9 +202,95 @@ TEST(ReaderViews, AnUnreadableChoiceReplacesThePathAndClearsTheViews) {
   reader.Open(dir.File("missing.PDB"));
   EXPECT_EQ(reader.dlg.Database().GetPath(), dir.File("missing.PDB"));
   EXPECT_EQ(reader.dlg.ImageCount(), 0);
-  EXPECT_EQ(reader.prompts.Texts(), (std::vector<std::string>{"file not found.", "file not found."}));
+  EXPECT_EQ(reader.prompts.Texts(), std::vector<std::string>{"file not found."});
   EXPECT_TRUE(ViewShows(reader, reader.Background()));
   EXPECT_TRUE(StripShows(reader, 0, 0, 0));
+}
+
+// Every box runs a loop of its own, in which the window is uncovered and asks for a
+// repaint. Each reason is shown once per command, one box at a time, and the repaints
+// after the command stay quiet.
+TEST(ReaderViews, EachReasonIsShownOncePerCommandOneBoxAtATime) {
+  struct Case {
+    const char* name;
+    std::function<void(Reader&, fixture::TempDir&, const std::string&)> command;
+    std::map<std::string, int> said;
+  };
+  const std::string confirmation =
+      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., "
+      "DaubrixImage3.bmp. \n"
+      "If there are other files with the same name they will be overwrite!!! \n"
+      "\n"
+      "                        Proceed with Save All operation?";
+  const Case cases[] = {
+      {"a file cut inside its header opened",
+       [](Reader& reader, fixture::TempDir& dir, const std::string&) {
+         reader.Open(dir.Write("cut.PDB", fixture::Bytes(77, 0)));
+       },
+       {{"file too short.", 1}}},
+      {"the file removed, then next",
+       [](Reader& reader, fixture::TempDir&, const std::string& path) {
+         std::filesystem::remove(path);
+         reader.dlg.RunCommand(&CReaderDlg::OnNextImage);
+       },
+       {{"file not found.", 1}}},
+      {"the file removed, then Save All",
+       [](Reader& reader, fixture::TempDir& dir, const std::string& path) {
+         std::filesystem::remove(path);
+         reader.prompts.AnswerDialog(dir.File("DaubrixImage"));
+         reader.prompts.AnswerMessage(platform::Answer::Ok);
+         reader.dlg.RunCommand(&CReaderDlg::OnSaveAllImages);
+       },
+       // Save All's own report of each picture stays.
+       {{confirmation, 1}, {"file not found.", 3}, {"Can't Read Palm database.", 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::TempDir dir;
+    Reader reader;
+    reader.dlg.show();
+    readertest::HandleEvents();
+    const std::string path = dir.Write("db.PDB", SolidDatabase(3));
+    reader.Open(path);
+    readertest::HandleEvents();
+    reader.prompts.Clear();
+    int nested = 0;
+    reader.prompts.onMessage = [&](const platform::MessageRequest&) {
+      if (++nested > 50) return;  // a loop would run away here
+      reader.dlg.RequestRepaint();
+      readertest::HandleEvents();
+    };
+
+    c.command(reader, dir, path);
+    readertest::HandleEvents();
+    for (int k = 0; k < 3; ++k) {  // uncovered again later: nothing more is said
+      reader.dlg.RequestRepaint();
+      readertest::HandleEvents();
+    }
+    std::map<std::string, int> said;
+    for (const std::string& text : reader.prompts.Texts()) ++said[text];
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(reader.prompts.mostOpenAtOnce, 1);
+  }
+}
+
+// A repaint asked for while a box is open waits for it, then draws.
+TEST(ReaderViews, ARepaintRequestedUnderABoxRunsOnceItCloses) {
+  fixture::TempDir dir;
+  Reader reader;
+  reader.Open(dir.Write("db.PDB", SolidDatabase(9)));
+  reader.dlg.ClientArea()->EraseSurface(Qt::black);
+  bool drawnUnderTheBox = true;
+  reader.prompts.onMessage = [&](const platform::MessageRequest&) {
+    reader.dlg.RequestRepaint();
+    readertest::HandleEvents();
+    drawnUnderTheBox = !AllPixels(reader.View(), QRect(0, 0, 10, 10), Qt::black);
+  };
+  reader.dlg.RunCommand(&CReaderDlg::OnWhereImages);
+  EXPECT_FALSE(drawnUnderTheBox);
+  readertest::HandleEvents();
+  EXPECT_TRUE(ViewShows(reader, PaletteColor(SolidIndex(0))));
+  EXPECT_TRUE(AllPixels(reader.View(), QRect(0, 0, 10, 10), reader.Background()));
 }
 
 }  // namespace

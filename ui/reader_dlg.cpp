@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/file_error.h"
 #include "platform/qt_window_menu.h"
@@ -27,11 +28,38 @@ const char kWhereImagesText[] =
     "Make sure you installed latest Daubrix-PRO version (1.8.6 or upper) on your palm \n"
     "and you HotSynced your device recently. \n";
 
+// Prompts that pass everything on and keep the messages shown.
+class RecordingPrompts final : public platform::IPrompts {
+ public:
+  RecordingPrompts(platform::IPrompts& inner, std::vector<platform::MessageRequest>& shown)
+      : m_inner(inner), m_shown(shown) {}
+
+  platform::Answer ShowMessage(const platform::MessageRequest& request) override {
+    if (!ui::ContainsMessage(m_shown, request)) m_shown.push_back(request);
+    return m_inner.ShowMessage(request);
+  }
+  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest& request) override {
+    return m_inner.ShowFileDialog(request);
+  }
+
+ private:
+  platform::IPrompts& m_inner;
+  std::vector<platform::MessageRequest>& m_shown;
+};
+
 }  // namespace
+
+bool ui::ContainsMessage(const std::vector<platform::MessageRequest>& list,
+                         const platform::MessageRequest& message) {
+  return std::any_of(list.begin(), list.end(), [&](const platform::MessageRequest& m) {
+    return platform::SameMessage(m, message);
+  });
+}
 
 CReaderDlg::CReaderDlg(QWidget* parent)
     : QDialog(parent), m_icon(LoadIconResource(IDR_MAINFRAME_ICON)) {
   CreateFromTemplate();
+  platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) {
     for (QWidget* control : m_templateControls) {
       if (control->isVisibleTo(this) && (control->focusPolicy() & Qt::TabFocus)) {
@@ -42,7 +70,7 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   }
 }
 
-CReaderDlg::~CReaderDlg() = default;
+CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }
 
 QWidget* CReaderDlg::GetDlgItem(int id) const {
   for (const auto& entry : m_controlsById) {
@@ -114,11 +142,22 @@ void CReaderDlg::ConnectCommands() {
 void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) { Dispatch([this, handler] { (this->*handler)(); }); }
 
 void CReaderDlg::Dispatch(const std::function<void()>& command) {
-  m_lastSequenceMessages.clear();  // a user's command always reports
-  try {
-    command();
-  } catch (const platform::CFileException& error) {
-    platform::ReportFileException(error);
+  // A user's command reports what it meets, each message once; the repaints that follow
+  // it say none of that again.
+  m_lastSequenceMessages.clear();
+  if (m_commandDepth++ == 0) m_saidByCommand.clear();
+  {
+    RecordingPrompts recorder(platform::Prompts(), m_saidByCommand);
+    platform::ScopedPrompts scope(&recorder);
+    try {
+      command();
+    } catch (const platform::CFileException& error) {
+      platform::ReportFileException(error);
+    }
+  }
+  if (--m_commandDepth == 0) {
+    m_lastSequenceMessages = m_saidByCommand;
+    m_saidByCommand.clear();
   }
 }
 
@@ -141,6 +180,7 @@ void CReaderDlg::OnWhereImages() {
 
 void CReaderDlg::OnAbout() {
   CAboutDlg about;
+  const platform::PromptOpen open;  // a modal box of the window, like a message box
   about.DoModal();
 }
 

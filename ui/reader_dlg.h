@@ -25,6 +25,12 @@ class SurfaceWidget;
 class WindowMenu;
 }  // namespace platform
 
+namespace ui {
+// `list` holds the same message as `message`.
+bool ContainsMessage(const std::vector<platform::MessageRequest>& list,
+                     const platform::MessageRequest& message);
+}  // namespace ui
+
 // The image index whose selection frame is on screen, -1 when none is.
 extern std::int32_t g_markedIndex;
 
@@ -77,7 +83,8 @@ class CReaderDlg : public QDialog {
   void RunCommand(void (CReaderDlg::*handler)());
 
   // A repaint request of the system (shown, restored, uncovered): the repaint sequence
-  // runs once the current event has been handled. Requests made meanwhile merge.
+  // runs once the current event has been handled and no box is open. Requests made
+  // meanwhile merge.
   void RequestRepaint();
 
   QWidget* GetDlgItem(int id) const;
@@ -114,6 +121,7 @@ class CReaderDlg : public QDialog {
   void OpenChosenDatabase(const std::string& path);
   void RunRepaintSequence(bool byRepaintRequest);
   void DefaultPaint();
+  void OnPromptsClosed();
   void ReportSequenceMessages(const std::vector<platform::MessageRequest>& raised,
                               bool byRepaintRequest);
   void DrawSelectionFrame(int slot, const QColor& color);
@@ -151,6 +159,10 @@ class CReaderDlg : public QDialog {
   bool m_eraseRequested = false;
   bool m_inSequence = false;
   bool m_sequenceAgain = false;
+  bool m_repaintWaiting = false;  // requested while a box was open
+  // Messages shown during the user command that runs now (and the ones it runs in).
+  std::vector<platform::MessageRequest> m_saidByCommand;
+  int m_commandDepth = 0;
   // Messages the last repaint sequence raised, while no user command came after it.
   std::vector<platform::MessageRequest> m_lastSequenceMessages;
 };

@@ -24,7 +24,7 @@ class CollectingPrompts final : public platform::IPrompts {
   explicit CollectingPrompts(platform::IPrompts& inner) : m_inner(inner) {}
 
   platform::Answer ShowMessage(const platform::MessageRequest& request) override {
-    if (!Contains(m_messages, request)) m_messages.push_back(request);
+    if (!ui::ContainsMessage(m_messages, request)) m_messages.push_back(request);
     return platform::Answer::Ok;
   }
   std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest& request) override {
@@ -32,16 +32,6 @@ class CollectingPrompts final : public platform::IPrompts {
   }
 
   const std::vector<platform::MessageRequest>& Messages() const { return m_messages; }
-
-  static bool Same(const platform::MessageRequest& a, const platform::MessageRequest& b) {
-    return a.text == b.text && a.caption == b.caption && a.icon == b.icon &&
-           a.buttons == b.buttons;
-  }
-  static bool Contains(const std::vector<platform::MessageRequest>& list,
-                       const platform::MessageRequest& request) {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const platform::MessageRequest& m) { return Same(m, request); });
-  }
 
  private:
   platform::IPrompts& m_inner;
@@ -96,9 +86,20 @@ void CReaderDlg::RequestRepaint() {
       this,
       [this] {
         m_repaintPosted = false;
+        // Under an open box the sequence waits: it runs once the box has closed.
+        if (platform::OpenPrompts() > 0) {
+          m_repaintWaiting = true;
+          return;
+        }
         OnPaint();
       },
       Qt::QueuedConnection);
+}
+
+void CReaderDlg::OnPromptsClosed() {
+  if (!m_repaintWaiting) return;
+  m_repaintWaiting = false;
+  RequestRepaint();
 }
 
 void CReaderDlg::RunRepaintSequence(bool byRepaintRequest) {
@@ -139,7 +140,9 @@ void CReaderDlg::ReportSequenceMessages(const std::vector<platform::MessageReque
                                         bool byRepaintRequest) {
   std::vector<platform::MessageRequest> toShow;
   for (const platform::MessageRequest& message : raised) {
-    if (byRepaintRequest && CollectingPrompts::Contains(m_lastSequenceMessages, message)) continue;
+    // Said already by the command this sequence runs in, or by the sequence before.
+    if (ui::ContainsMessage(m_saidByCommand, message)) continue;
+    if (byRepaintRequest && ui::ContainsMessage(m_lastSequenceMessages, message)) continue;
     toShow.push_back(message);
   }
   // Remembered before anything is shown: a repaint while a message is up repeats nothing.

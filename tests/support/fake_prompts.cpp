@@ -1,9 +1,26 @@
 #include "tests/support/fake_prompts.h"
 
+#include <algorithm>
+
 namespace fixture {
+namespace {
+
+// Counts a box open for its lifetime, here and for the program.
+class Opened {
+ public:
+  Opened(int& open, int& most) : m_open(open) { most = std::max(most, ++m_open); }
+  ~Opened() { --m_open; }
+
+ private:
+  int& m_open;
+  platform::PromptOpen m_prompt;
+};
+
+}  // namespace
 
 platform::Answer FakePrompts::ShowMessage(const platform::MessageRequest& request) {
   messages.push_back(request);
+  const Opened opened(m_open, mostOpenAtOnce);
   if (onMessage) onMessage(request);
   if (m_messageAnswers.empty()) return platform::Answer::Ok;
   const platform::Answer answer = m_messageAnswers.front();
@@ -13,6 +30,7 @@ platform::Answer FakePrompts::ShowMessage(const platform::MessageRequest& reques
 
 std::optional<std::string> FakePrompts::ShowFileDialog(const platform::FileDialogRequest& request) {
   dialogs.push_back(request);
+  const Opened opened(m_open, mostOpenAtOnce);
   if (m_dialogAnswers.empty()) return std::nullopt;
   std::optional<std::string> answer = m_dialogAnswers.front();
   m_dialogAnswers.pop_front();

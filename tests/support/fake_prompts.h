@@ -23,16 +23,21 @@ class FakePrompts : public platform::IPrompts {
   void AnswerMessage(platform::Answer answer) { m_messageAnswers.push_back(answer); }
   void AnswerDialog(std::optional<std::string> path) { m_dialogAnswers.push_back(std::move(path)); }
 
-  // Called for every message box before it is answered.
+  // Called for every message box before it is answered, while it counts as open (as a
+  // real box's own loop would run).
   std::function<void(const platform::MessageRequest&)> onMessage;
 
   std::vector<std::string> Texts() const;
-  void Clear() { messages.clear(); dialogs.clear(); }
+  void Clear() { messages.clear(); dialogs.clear(); mostOpenAtOnce = 0; }
+
+  // The most message boxes and dialogs that were open at the same time.
+  int mostOpenAtOnce = 0;
 
   std::vector<platform::MessageRequest> messages;
   std::vector<platform::FileDialogRequest> dialogs;
 
  private:
+  int m_open = 0;
   std::deque<platform::Answer> m_messageAnswers;
   std::deque<std::optional<std::string>> m_dialogAnswers;
   platform::ScopedPrompts m_scope;
