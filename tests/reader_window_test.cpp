@@ -159,10 +159,11 @@ struct Face {
 };
 
 const Face kFaces[] = {
-    {IDC_PREV_IMAGE, IDB_PREV_IMAGE, QSize(27, 28), "<", "<"},
-    {IDC_NEXT_IMAGE, IDB_NEXT_IMAGE, QSize(27, 28), ">", ">"},
-    {IDC_STRIP_RIGHT, IDB_STRIP_RIGHT, QSize(23, 64), ">", ">"},
-    {IDC_STRIP_LEFT, IDB_STRIP_LEFT, QSize(23, 64), "<", "<"},
+    // The arrows keep their texts; a screen reader says what they do.
+    {IDC_PREV_IMAGE, IDB_PREV_IMAGE, QSize(27, 28), "<", "Previous picture"},
+    {IDC_NEXT_IMAGE, IDB_NEXT_IMAGE, QSize(27, 28), ">", "Next picture"},
+    {IDC_STRIP_RIGHT, IDB_STRIP_RIGHT, QSize(23, 64), ">", "Scroll thumbnails right"},
+    {IDC_STRIP_LEFT, IDB_STRIP_LEFT, QSize(23, 64), "<", "Scroll thumbnails left"},
     {IDC_OPEN_DB, IDB_OPEN_DB, QSize(140, 28), "Open Images DB", "Open Images DB"},
     {IDC_SAVE_IMAGE, IDB_SAVE_IMAGE, QSize(140, 28), "Save Image", "Save Image"},
     {IDC_SAVE_ALL, IDB_SAVE_ALL, QSize(140, 28), "Save All Images", "Save All Images"},

@@ -58,3 +58,15 @@ Position Reopened(Position p, std::int32_t count) {
 }
 
 }  // namespace navigation
+
+namespace navigation {
+
+int WheelNotches(int& remainder, int delta) {
+  constexpr int kNotch = 120;
+  const long long total = static_cast<long long>(remainder) + delta;
+  const long long notches = total / kNotch;  // toward zero: a partial turn is kept
+  remainder = static_cast<int>(total - notches * kNotch);
+  return static_cast<int>(notches);
+}
+
+}  // namespace navigation

@@ -43,3 +43,11 @@ Position StripRight(Position p);
 Position Reopened(Position p, std::int32_t count);
 
 }  // namespace navigation
+
+namespace navigation {
+
+// Whole wheel notches in `delta` (120 units each) added to what was left over from
+// before; the part of a notch that remains is kept in `remainder` for the next event.
+int WheelNotches(int& remainder, int delta);
+
+}  // namespace navigation

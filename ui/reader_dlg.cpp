@@ -10,6 +10,7 @@
 #include "ui/button.h"
 #include "ui/link_label.h"
 #include "ui/links.h"
+#include "ui/reader_layout.h"
 #include "ui/strip_control.h"
 
 namespace {
@@ -137,6 +138,12 @@ void CReaderDlg::ConnectCommands() {
   connect(m_strip, &CStripControl::clicked, this,
           [this] { RunCommand(&CReaderDlg::OnStripClicked); });
   route(qobject_cast<QAbstractButton*>(GetDlgItem(IDC_WHERE_IMAGES)), &CReaderDlg::OnWhereImages);
+  ConnectKeys();
+  setAcceptDrops(true);
+  // The strip and whatever lies over the large view pass their wheel turns on.
+  WatchWheel(m_strip);
+  WatchWheel(m_clientArea);
+  if (QWidget* over = childAt(QPoint(layout::kViewLeft + 160, layout::kViewTop + 128))) WatchWheel(over);
 }
 
 void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) { Dispatch([this, handler] { (this->*handler)(); }); }

@@ -111,6 +111,10 @@ class CReaderDlg : public QDialog {
  protected:
   void DoDataExchange();
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -118,10 +122,16 @@ class CReaderDlg : public QDialog {
   void Dispatch(const std::function<void()>& command);
   void CreateFromTemplate();
   void ConnectCommands();
+  void ConnectKeys();
+  // Wheel turns over `control` reach the window. True when one was taken.
+  void WatchWheel(QWidget* control);
+  bool TurnWheel(QWheelEvent* event, QPoint at);
   void OpenChosenDatabase(const std::string& path);
   void RunRepaintSequence(bool byRepaintRequest);
   void DefaultPaint();
   void OnPromptsClosed();
+  // Tells assistive technology which pictures the views show.
+  void DescribeViews();
   void ReportSequenceMessages(const std::vector<platform::MessageRequest>& raised,
                               bool byRepaintRequest);
   void DrawSelectionFrame(int slot, const QColor& color);
@@ -130,6 +140,7 @@ class CReaderDlg : public QDialog {
   std::int32_t m_current = 0;
   std::int32_t m_firstVisible = 0;
   std::int32_t m_imageCount = 0;
+  std::int32_t m_shownIndex = -1;  // the picture last drawn in the large view
   CImageDatabase m_database;
   CStripControl* m_strip = nullptr;
   CLinkLabel* m_downloadLink = nullptr;
@@ -150,6 +161,10 @@ class CReaderDlg : public QDialog {
   std::vector<std::pair<int, QWidget*>> m_controlsById;
   platform::WindowMenu* m_windowMenu = nullptr;
   bool m_windowWatched = false;
+
+  // Parts of a wheel notch not yet turned into steps, over the strip and the large view.
+  int m_stripWheel = 0;
+  int m_viewWheel = 0;
 
   // The folder of the file chosen in the last save dialog, with its trailing separator.
   std::string m_exportFolder;

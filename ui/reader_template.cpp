@@ -100,6 +100,18 @@ class EtchedFrame : public QWidget {
   }
 };
 
+// Names a screen reader says for the controls whose texts are only arrows.
+struct AccessibleName {
+  int id;
+  const char* name;
+};
+const AccessibleName kAccessibleNames[] = {
+    {IDC_PREV_IMAGE, "Previous picture"},
+    {IDC_NEXT_IMAGE, "Next picture"},
+    {IDC_STRIP_LEFT, "Scroll thumbnails left"},
+    {IDC_STRIP_RIGHT, "Scroll thumbnails right"},
+};
+
 }  // namespace
 
 void CReaderDlg::CreateFromTemplate() {
@@ -219,6 +231,10 @@ void CReaderDlg::CreateFromTemplate() {
     if (!(control->focusPolicy() & Qt::TabFocus)) continue;
     if (previous) setTabOrder(previous, control);
     previous = control;
+  }
+
+  for (const AccessibleName& a : kAccessibleNames) {
+    GetDlgItem(a.id)->setAccessibleName(QString::fromUtf8(a.name));
   }
 
   m_windowMenu = new platform::WindowMenu(

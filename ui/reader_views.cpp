@@ -2,7 +2,9 @@
 // the thumbnails of the strip and the selection frame.
 #include <QEvent>
 #include <QMetaObject>
+#include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "picture/picture.h"
 #include "platform/qt_dc.h"
@@ -66,10 +68,12 @@ void CReaderDlg::OpenChosenDatabase(const std::string& path) {
   MarkSelection(true);
   m_clientArea->EraseSurface(ButtonFaceColor());
   m_strip->EraseSurface(ButtonFaceColor());
+  m_shownIndex = -1;
   const navigation::Position inside = navigation::Reopened(Position(), m_imageCount);
   m_current = inside.current;
   m_firstVisible = inside.firstVisible;
 
+  DescribeViews();
   RunRepaintSequence(false);
 }
 
@@ -134,6 +138,7 @@ void CReaderDlg::DefaultPaint() {
   m_eraseRequested = false;
   m_clientArea->EraseSurface(ButtonFaceColor());
   m_strip->EraseSurface(ButtonFaceColor());
+  m_shownIndex = -1;
 }
 
 void CReaderDlg::ReportSequenceMessages(const std::vector<platform::MessageRequest>& raised,
@@ -162,6 +167,8 @@ bool CReaderDlg::ShowImage(std::int32_t index) {
     picture.Render(&dc, kViewLeft, kViewTop, picture.m_width, picture.m_height, 0, 0);
     MarkSelection(false);
   }
+  m_shownIndex = index;
+  DescribeViews();
   return true;
 }
 
@@ -181,6 +188,28 @@ void CReaderDlg::DrawStrip() {
     DrawThumbnail(m_firstVisible + s, kThumbLeft + kSlotPitch * s, kThumbTop);
   }
   MarkSelection(false);
+  DescribeViews();
+}
+
+void CReaderDlg::DescribeViews() {
+  if (m_imageCount <= 0) {
+    const QString none = QStringLiteral("No database open");
+    m_clientArea->setAccessibleName(none);
+    m_strip->setAccessibleName(none);
+    return;
+  }
+  m_clientArea->setAccessibleName(
+      m_shownIndex >= 0 && m_shownIndex < m_imageCount
+          ? QStringLiteral("Picture %1 of %2").arg(m_shownIndex + 1).arg(m_imageCount)
+          : QStringLiteral("No picture shown"));
+  const std::int32_t first = std::max(m_firstVisible, 0);
+  const std::int32_t last = std::min(m_firstVisible + navigation::kSlots, m_imageCount);
+  m_strip->setAccessibleName(
+      first < last ? QStringLiteral("Thumbnails of pictures %1 to %2 of %3")
+                         .arg(first + 1)
+                         .arg(last)
+                         .arg(m_imageCount)
+                   : QStringLiteral("No thumbnails shown"));
 }
 
 void CReaderDlg::DrawSelectionFrame(int slot, const QColor& color) {
@@ -216,6 +245,14 @@ void CReaderDlg::showEvent(QShowEvent* event) {
 }
 
 bool CReaderDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched->isWidgetType() && watched != this) {
+    auto* control = static_cast<QWidget*>(watched);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (control->parentWidget() == this &&
+        TurnWheel(wheel, control->mapToParent(wheel->position().toPoint()))) {
+      return true;
+    }
+  }
   if (watched == windowHandle() && event->type() == QEvent::Expose) {
     // Exposed (shown, restored, uncovered): the system asks for a repaint.
     if (windowHandle()->isExposed()) RequestRepaint();
