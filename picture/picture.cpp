@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -43,6 +44,20 @@ bool DrawScaled(platform::CDC& dc, std::int64_t sourceWidth, std::int64_t source
   if (width <= 0 || height <= 0) return true;  // an empty destination
   QImage* target = dc.Target();
   if (!target || target->isNull()) return true;
+  // On a screen of r device pixels per logical pixel the picture is drawn at the
+  // screen's own resolution: the destination in device pixels.
+  const qreal scale = dc.DeviceScale();
+  if (scale != 1.0) {
+    const auto device = [scale](std::int64_t v) {
+      return static_cast<std::int64_t>(std::llround(static_cast<double>(v) * scale));
+    };
+    const std::int64_t right = device(left + width), bottom = device(top + height);
+    left = device(left);
+    top = device(top);
+    width = right - left;
+    height = bottom - top;
+    if (width <= 0 || height <= 0) return true;
+  }
   const std::int64_t x0 = std::max<std::int64_t>(left, 0);
   const std::int64_t y0 = std::max<std::int64_t>(top, 0);
   const std::int64_t x1 = std::min<std::int64_t>(left + width, target->width());
@@ -75,9 +90,9 @@ bool DrawScaled(platform::CDC& dc, std::int64_t sourceWidth, std::int64_t source
   const bool sameX = shrinkX || width == sourceWidth;
   const bool sameY = shrinkY || height == sourceHeight;
   if (sameX && sameY) {
-    dc.DrawImage(QPoint(static_cast<int>(x0), static_cast<int>(y0)), reduced,
-                 QRect(static_cast<int>(x0 - left), static_cast<int>(y0 - top),
-                       static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)));
+    dc.DrawDeviceImage(QPoint(static_cast<int>(x0), static_cast<int>(y0)), reduced,
+                       QRect(static_cast<int>(x0 - left), static_cast<int>(y0 - top),
+                             static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)));
     return true;
   }
 
@@ -97,7 +112,7 @@ bool DrawScaled(platform::CDC& dc, std::int64_t sourceWidth, std::int64_t source
     auto* out = reinterpret_cast<QRgb*>(visible.scanLine(static_cast<int>(y - y0)));
     for (std::size_t c = 0; c < columns.size(); ++c) out[c] = in[columns[c]];
   }
-  dc.DrawImage(QPoint(static_cast<int>(x0), static_cast<int>(y0)), visible);
+  dc.DrawDeviceImage(QPoint(static_cast<int>(x0), static_cast<int>(y0)), visible, visible.rect());
   return true;
 }
 

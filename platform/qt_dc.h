@@ -15,18 +15,26 @@ class SurfaceWidget : public QWidget {
  public:
   explicit SurfaceWidget(QWidget* parent = nullptr);
 
-  // The client area as drawn so far (device-independent pixels, one per logical pixel).
+  // The client area as drawn so far, at the screen's resolution: one pixel per logical
+  // pixel at a device pixel ratio of 1, r x r pixels at a ratio of r (the image carries
+  // the ratio).
   const QImage& Surface() const { return m_surface; }
   QImage& Surface() { return m_surface; }
 
   // Fills the whole surface with `color`.
   void EraseSurface(const QColor& color);
 
+ signals:
+  // The screen's resolution changed under the surface: what it shows must be drawn anew.
+  void resolutionChanged();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Remake(const QSize& size, qreal ratio);
+
   QImage m_surface;
 };
 
@@ -44,6 +52,12 @@ class CDC {
   int LogPixelsY() const { return m_logPixelsY; }
   void SetLogPixels(int x, int y) { m_logPixelsX = x; m_logPixelsY = y; }
   bool IsPrinting() const { return m_printing; }
+
+  // Device pixels per logical pixel of the target (1 on a plain image).
+  qreal DeviceScale() const;
+  // Draws the part `source` of `image` pixel for pixel at device pixel `topLeft`, whatever
+  // the target's scale.
+  void DrawDeviceImage(const QPoint& topLeft, const QImage& image, const QRect& source);
 
   // Draws `image` unscaled with its top left corner at `topLeft`, clipped to the target.
   void DrawImage(const QPoint& topLeft, const QImage& image);

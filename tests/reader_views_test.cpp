@@ -98,6 +98,16 @@ TEST(ReaderViews, ARepaintReadsThePicturesFromTheFileAgain) {
   EXPECT_TRUE(StripShows(reader, 12, 0, 0, 3));
 }
 
+TEST(ReaderViews, AtOneDevicePixelPerPixelTheSurfacesAreTheWidgetsOwnSize) {
+  Reader reader;
+  reader.dlg.show();
+  readertest::HandleEvents();
+  ASSERT_EQ(reader.dlg.devicePixelRatioF(), 1.0);
+  EXPECT_EQ(reader.View().size(), reader.dlg.ClientArea()->size());
+  EXPECT_EQ(reader.Strip().size(), reader.dlg.Strip()->size());
+  EXPECT_EQ(reader.View().devicePixelRatio(), 1.0);
+}
+
 TEST(ReaderViews, ShowingTheWindowRunsTheRepaintSequence) {
   fixture::TempDir dir;
   Reader reader;

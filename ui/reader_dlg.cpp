@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/file_error.h"
+#include "platform/qt_dc.h"
 #include "platform/qt_window_menu.h"
 #include "ui/about_dlg.h"
 #include "ui/button.h"
@@ -140,6 +141,9 @@ void CReaderDlg::ConnectCommands() {
   route(qobject_cast<QAbstractButton*>(GetDlgItem(IDC_WHERE_IMAGES)), &CReaderDlg::OnWhereImages);
   ConnectKeys();
   setAcceptDrops(true);
+  // On a screen of another resolution both views are drawn anew.
+  connect(m_clientArea, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
+  connect(m_strip, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
   // The strip and whatever lies over the large view pass their wheel turns on.
   WatchWheel(m_strip);
   WatchWheel(m_clientArea);
