@@ -12,6 +12,7 @@
 #include "platform/file_error.h"
 #include "platform/prompts.h"
 #include "platform/qt_dc.h"
+#include "platform/vector_state.h"
 
 namespace {
 
@@ -60,7 +61,9 @@ bool DrawScaled(platform::CDC& dc, std::int64_t sourceWidth, std::int64_t source
   const bool shrinkY = smooth && height < sourceHeight;
   QImage reduced = source;
   if (shrinkX || shrinkY) {
-    // Qt's smooth scaling averages the covered area when it makes an image smaller.
+    // Qt's smooth scaling averages the covered area when it makes an image smaller. It is
+    // SSE code, slowed down by the vector state Qt's fills leave behind.
+    platform::ClearUpperVectorState();
     reduced = source.scaled(static_cast<int>(shrinkX ? width : sourceWidth),
                             static_cast<int>(shrinkY ? height : sourceHeight),
                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
