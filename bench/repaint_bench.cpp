@@ -2,7 +2,9 @@
 // large view) on the largest database, with the current picture at 0 and at 32766, beside
 // the floor: nineteen 81920-byte reads from the same file, eighteen smooth 320 x 256 ->
 // 64 x 51 scalings of an RGB32 image (what the picture object decodes to) and one
-// 320 x 256 RGB32 draw.
+// 320 x 256 RGB32 draw. The floor is measured twice: after a Qt fill, as every surface
+// of the viewer is filled, and with the CPU's vector state as if Qt had never filled
+// anything (see platform/vector_state.h).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 
 #include "database/bitmap_file.h"
 #include "platform/prompts.h"
+#include "platform/vector_state.h"
 #include "tests/support/pdb_fixture.h"
 #include "ui/reader_dlg.h"
 #include "ui/strip_control.h"
@@ -105,10 +108,11 @@ void BM_Repaint(benchmark::State& state) {
 BENCHMARK(BM_Repaint)->Arg(0)->Arg(32766)->Unit(benchmark::kMillisecond);
 
 // The floor. `filledSurface`: the surface is filled with Qt, as every surface of the
-// viewer is (and every widget Qt paints). On some x86 machines Qt's fill leaves the
-// vector registers in a state in which its smooth scaling then runs several times
-// slower, in this process for good; so the floor on a surface never filled by Qt is
-// measured too, in a process of its own (see scripts/bench), for comparison.
+// viewer is (and every widget Qt paints); Qt's fill leaves the vector registers in a
+// state that, on some x86 CPUs, makes its smooth scaling several times slower, and
+// nothing in this floor clears it. Otherwise the surface is filled by hand and the state
+// is cleared before each scaling, as on a surface Qt never filled: the scalings run at
+// their full speed. Both run in one process, their repetitions interleaved.
 void RepaintFloor(benchmark::State& state, bool filledSurface) {
   std::vector<std::uint8_t> pixels(kPixelBytes);
   // A 320 x 256 RGB32 picture, as decoded.
@@ -141,6 +145,7 @@ void RepaintFloor(benchmark::State& state, bool filledSurface) {
     benchmark::DoNotOptimize(pixels.data());
   };
   auto thumbnail = [&] {
+    if (!filledSurface) platform::ClearUpperVectorState();
     QImage scaled = picture.scaled(64, 51, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     benchmark::DoNotOptimize(scaled.constBits());
   };

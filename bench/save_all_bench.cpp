@@ -1,7 +1,7 @@
 // "Save All Images" of a 2000-picture database into a fresh folder, through the reader
-// window's command with its prompts answered, beside the floor: the same number of
-// 82998-byte files written with plain write() calls. A second floor also reads each
-// picture's 81920 bytes from the database file first, as every export must.
+// window's command with its prompts answered, beside the floor: for each picture, its
+// 81920 bytes read from the database file (as every export must) and an 82998-byte file
+// written with plain write() calls. The same writes without the reads are measured too.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
