@@ -8,7 +8,9 @@
 #include "ui/reader_dlg.h"
 
 CReaderApp::CReaderApp(int& argc, char** argv) : QApplication(argc, argv) {
-  platform::SetAppName(NameFromExecutable(applicationFilePath()).toStdString());
+  const QString name = NameFromExecutable(applicationFilePath());
+  platform::SetAppName(name.toStdString());
+  setApplicationName(name);  // also under the lowercase link (window class, settings)
   setApplicationVersion(QStringLiteral(DXR_VERSION));
   // The task bar matches the window to its desktop entry (and icon) by this name.
   setDesktopFileName(QStringLiteral(DXR_APP_ID));
