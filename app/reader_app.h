@@ -4,15 +4,19 @@
 
 #include <QApplication>
 #include <QString>
+#include <optional>
+#include <string>
+
+class CReaderDlg;
 
 class CReaderApp : public QApplication {
   Q_OBJECT
  public:
   CReaderApp(int& argc, char** argv);
 
-  // Runs the program; always false, so that no message loop of the application's own
-  // follows the reader window's.
-  bool InitInstance();
+  // Runs the program, opening `file` once the window is up; always false, so that no
+  // message loop of the application's own follows the reader window's.
+  bool InitInstance(const std::optional<std::string>& file = std::nullopt);
 
   // The framework's help handler (ID_HELP): there is no help file, so it finds nothing.
   void OnHelp();
@@ -21,3 +25,7 @@ class CReaderApp : public QApplication {
   // without its extension.
   static QString NameFromExecutable(const QString& path);
 };
+
+// Opens `path` in `dlg` as the user command Open Images would, once the window is first
+// on screen (exposed), from the window's own message loop.
+void OpenWhenShown(CReaderDlg& dlg, std::string path);

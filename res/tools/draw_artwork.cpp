@@ -1,9 +1,10 @@
 // Draws the program's artwork: the button faces, the title banner, the logo, the about
 // box picture and the application icon. Writes 24-bit uncompressed BMP files into
-// <res>/bitmaps and PNG icons into <res>/icons.
+// <res>/bitmaps, the window's PNG icons into <res>/icons and the icons a desktop
+// installs, one drawn for each size, into <data>/icons/<size>.png.
 //
 //   cmake --build build/debug --target dxr_draw_artwork
-//   QT_QPA_PLATFORM=offscreen build/debug/app/dxr_draw_artwork res
+//   QT_QPA_PLATFORM=offscreen build/debug/app/dxr_draw_artwork res data
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -582,8 +583,10 @@ QImage Icon(int size) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("res");
+  const QString data = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("data");
   QDir().mkpath(root + "/bitmaps");
   QDir().mkpath(root + "/icons");
+  QDir().mkpath(data + "/icons");
 
   struct Bitmap {
     int id;
@@ -610,5 +613,13 @@ int main(int argc, char** argv) {
                                                                             Qt::AvoidDither);
   ok = small.save(root + "/icons/128-16.png") && ok;
   ok = large.save(root + "/icons/128-32.png") && ok;
+  // The desktop's icons, in full colour with transparency.
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const QString path = QStringLiteral("%1/icons/%2.png").arg(data).arg(size);
+    if (!Icon(size).convertToFormat(QImage::Format_ARGB32).save(path)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+      ok = false;
+    }
+  }
   return ok ? 0 : 1;
 }

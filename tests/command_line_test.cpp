@@ -1,0 +1,246 @@
+// The reader's command line: the options value it is parsed into, the texts it prints,
+// the program's exit codes and streams, and opening a named file once the window is up.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <QWindow>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/reader_app.h"
+#include "tests/reader_test_helpers.h"
+
+namespace {
+
+using readertest::PaletteColor;
+using readertest::Reader;
+using readertest::SolidDatabase;
+using readertest::SolidIndex;
+using readertest::StripShows;
+using readertest::ViewShows;
+using Action = ReaderOptions::Action;
+
+struct ParseRow {
+  std::vector<std::string> arguments;
+  Action action;
+  std::optional<std::string> file;
+  std::string error;
+};
+
+TEST(CommandLine, ParsesIntoOneOptionsValue) {
+  const ParseRow rows[] = {
+      {{}, Action::Run, std::nullopt, ""},
+      {{"db.PDB"}, Action::Run, "db.PDB", ""},
+      {{"/media/palm/Backup/DaubrixProImagesHR.PDB"}, Action::Run,
+       "/media/palm/Backup/DaubrixProImagesHR.PDB", ""},
+      {{"--", "-odd.PDB"}, Action::Run, "-odd.PDB", ""},
+      {{"-"}, Action::Run, "-", ""},
+      {{"a:b.PDB"}, Action::Run, "a:b.PDB", ""},  // a colon alone makes no address
+      // A name that is not UTF-8 (copied from an old disk) is kept byte for byte.
+      {{"caf\xE9.PDB"}, Action::Run, "caf\xE9.PDB", ""},
+      // Addresses as a desktop entry's %u passes them.
+      {{"file:///home/me/My%20Palm/DaubrixProImagesHR.PDB"}, Action::Run,
+       "/home/me/My Palm/DaubrixProImagesHR.PDB", ""},
+      {{"file://localhost/tmp/a.PDB"}, Action::Run, "/tmp/a.PDB", ""},
+      {{"FILE:///tmp/a.PDB"}, Action::Run, "/tmp/a.PDB", ""},
+      {{"file:/tmp/a.PDB"}, Action::Run, "/tmp/a.PDB", ""},
+      {{"file:///tmp/caf%E9.PDB"}, Action::Run, "/tmp/caf\xE9.PDB", ""},
+      {{"file:///tmp/a%23b.PDB"}, Action::Run, "/tmp/a#b.PDB", ""},
+      // Help and version win over everything but a wrong option.
+      {{"--help"}, Action::ShowHelp, std::nullopt, ""},
+      {{"-h"}, Action::ShowHelp, std::nullopt, ""},
+      {{"--help", "a.PDB", "b.PDB"}, Action::ShowHelp, std::nullopt, ""},
+      {{"--version"}, Action::ShowVersion, std::nullopt, ""},
+      {{"-v", "a.PDB"}, Action::ShowVersion, std::nullopt, ""},
+      {{"--version", "--help"}, Action::ShowHelp, std::nullopt, ""},
+      // Refused.
+      {{"--x"}, Action::Fail, std::nullopt, "unknown option '--x'"},
+      {{"a.PDB", "-x"}, Action::Fail, std::nullopt, "unknown option '-x'"},
+      {{"-hx"}, Action::Fail, std::nullopt, "unknown option '-hx'"},
+      {{"--help", "--platform=xcb"}, Action::Fail, std::nullopt, "unknown option '--platform=xcb'"},
+      {{"--version=2"}, Action::Fail, std::nullopt, "unexpected value after '--version'"},
+      {{"a.PDB", "b.PDB"}, Action::Fail, std::nullopt, "more than one file given"},
+      {{"a.PDB", "--", "b.PDB"}, Action::Fail, std::nullopt, "more than one file given"},
+      {{""}, Action::Fail, std::nullopt, "the file name is empty"},
+      {{"http://daubrix.example/DaubrixProImagesHR.PDB"}, Action::Fail, std::nullopt,
+       "not a local file: 'http://daubrix.example/DaubrixProImagesHR.PDB'"},
+      {{"sftp://palm/Backup/a.PDB"}, Action::Fail, std::nullopt,
+       "not a local file: 'sftp://palm/Backup/a.PDB'"},
+      {{"file://otherhost/tmp/a.PDB"}, Action::Fail, std::nullopt,
+       "not a local file: 'file://otherhost/tmp/a.PDB'"},
+      {{"file://"}, Action::Fail, std::nullopt, "not a local file: 'file://'"},
+  };
+  for (const ParseRow& row : rows) {
+    std::string joined;
+    for (const std::string& a : row.arguments) joined += "[" + a + "] ";
+    SCOPED_TRACE(joined);
+    const ReaderOptions options = ParseReaderCommandLine(row.arguments);
+    EXPECT_EQ(options.action, row.action);
+    EXPECT_EQ(options.file, row.file);
+    EXPECT_EQ(options.error, row.error);
+  }
+}
+
+TEST(CommandLine, VersionIsTheProjectsWithTheWindowCaption) {
+  Reader reader;
+  EXPECT_EQ(VersionText("DXR_Reader"),
+            "DXR_Reader " DXR_VERSION " (" + reader.dlg.windowTitle().toStdString() + ")\n");
+  EXPECT_EQ(UsageText("DXR_Reader"), "Usage: DXR_Reader [--help] [--version] [FILE]\n");
+  EXPECT_EQ(HelpText("dxr").rfind(UsageText("dxr"), 0), 0u);  // help starts with the usage
+}
+
+// ---- the program itself ---------------------------------------------------------------
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Runs the built program with no display at all.
+ProgramRun RunProgram(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  ProgramRun run;
+  if (!process.waitForFinished(20000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+TEST(CommandLine, ProgramPrintsAndExitsWithoutADisplay) {
+  const QString program = QStringLiteral(DXR_READER_PROGRAM);
+  const std::string usage = UsageText("DXR_Reader");
+  struct Row {
+    QStringList arguments;
+    int exitCode;
+    std::string out, err;
+  } rows[] = {
+      {{"--version"}, 0, VersionText("DXR_Reader"), ""},
+      {{"-v"}, 0, VersionText("DXR_Reader"), ""},
+      {{"--help"}, 0, HelpText("DXR_Reader"), ""},
+      {{"--x"}, 2, "", "DXR_Reader: unknown option '--x'\n" + usage},
+      {{"a.PDB", "b.PDB"}, 2, "", "DXR_Reader: more than one file given\n" + usage},
+      {{"http://daubrix.example/a.PDB"}, 2, "",
+       "DXR_Reader: not a local file: 'http://daubrix.example/a.PDB'\n" + usage},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.join(' ').toStdString());
+    const ProgramRun run = RunProgram(program, row.arguments);
+    EXPECT_EQ(run.exitCode, row.exitCode);
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, row.err);
+  }
+}
+
+TEST(CommandLine, TheLowercaseLinkSpeaksWithTheProgramsName) {
+  // The link beside the program in the build tree, as installed in bin.
+  const QString link = QStringLiteral(DXR_READER_LINK);
+  const ProgramRun version = RunProgram(link, {QStringLiteral("--version")});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, VersionText("DXR_Reader"));
+  const ProgramRun wrong = RunProgram(link, {QStringLiteral("--x")});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_EQ(wrong.err, "DXR_Reader: unknown option '--x'\n" + UsageText("DXR_Reader"));
+}
+
+// ---- opening the named file -----------------------------------------------------------
+
+// Runs the window's modal loop as the program does; `whileUp` runs inside it once the
+// window has shown and the queued work has run, then the window is closed.
+void RunWindow(Reader& reader, const std::function<void()>& whileUp) {
+  QTimer::singleShot(0, &reader.dlg, [&] {
+    for (int k = 0; k < 50 && !(reader.dlg.windowHandle() && reader.dlg.windowHandle()->isExposed()); ++k) {
+      readertest::HandleEvents();
+    }
+    readertest::HandleEvents();
+    whileUp();
+    reader.dlg.accept();
+  });
+  reader.dlg.exec();
+}
+
+TEST(CommandLine, ANamedFileOpensOnceTheWindowIsUpAsOpenImagesWould) {
+  fixture::TempDir dir;
+  const std::string path = dir.Write("db.PDB", SolidDatabase(12));
+  Reader reader;
+  OpenWhenShown(reader.dlg, path);
+  readertest::HandleEvents();
+  EXPECT_EQ(reader.dlg.Database().GetPath(), "");  // not before the window is up
+  RunWindow(reader, [&] {
+    EXPECT_EQ(reader.dlg.Database().GetPath(), path);
+    EXPECT_EQ(reader.dlg.ImageCount(), 12);
+    EXPECT_TRUE(ViewShows(reader, PaletteColor(SolidIndex(0))));
+    EXPECT_TRUE(StripShows(reader, 12, 0, 0));
+    EXPECT_TRUE(reader.prompts.messages.empty());
+    EXPECT_TRUE(reader.prompts.dialogs.empty());  // no file dialog was involved
+    // Shown again later (restored, another desktop): it is not opened a second time.
+    std::filesystem::remove(path);
+    reader.dlg.hide();
+    reader.dlg.show();
+    readertest::HandleEvents();
+  });
+  // The repaint after showing again reports the vanished file; nothing re-opened it.
+  EXPECT_EQ(reader.dlg.ImageCount(), 12);
+}
+
+TEST(CommandLine, AnUnreadableNamedFileGetsTheReadersMessagesAndTheWindowStaysUsable) {
+  fixture::TempDir dir;
+  const std::string good = dir.Write("good.PDB", SolidDatabase(3));
+  std::filesystem::create_directory(dir.File("Backup"));
+  ASSERT_EQ(::mkfifo(dir.File("pipe.PDB").c_str(), 0600), 0);
+  const std::string rows[] = {dir.File("missing.PDB"), dir.File("Backup"), dir.File("pipe.PDB"),
+                              "/dev/null"};
+  for (const std::string& path : rows) {
+    SCOPED_TRACE(path);
+    // What Open Images shows for the same choice.
+    std::vector<platform::MessageRequest> expected;
+    {
+      Reader chosen;
+      chosen.Open(path);
+      expected = chosen.prompts.messages;
+    }
+    ASSERT_FALSE(expected.empty());
+
+    Reader reader;
+    bool upForEveryMessage = true;
+    reader.prompts.onMessage = [&](const platform::MessageRequest&) {
+      upForEveryMessage = upForEveryMessage && reader.dlg.isVisible() &&
+                          reader.dlg.windowHandle() && reader.dlg.windowHandle()->isExposed();
+    };
+    OpenWhenShown(reader.dlg, path);
+    RunWindow(reader, [&] {
+      ASSERT_EQ(reader.prompts.messages.size(), expected.size());
+      for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(reader.prompts.messages[k].text, expected[k].text);
+        EXPECT_EQ(reader.prompts.messages[k].caption, expected[k].caption);
+        EXPECT_EQ(reader.prompts.messages[k].icon, expected[k].icon);
+      }
+      EXPECT_TRUE(upForEveryMessage);
+      EXPECT_EQ(reader.dlg.ImageCount(), 0);
+      EXPECT_TRUE(ViewShows(reader, reader.Background()));
+      // Still usable: Open Images opens a good file.
+      reader.prompts.onMessage = nullptr;
+      reader.prompts.Clear();
+      reader.Open(good);
+      EXPECT_EQ(reader.dlg.ImageCount(), 3);
+      EXPECT_TRUE(ViewShows(reader, PaletteColor(SolidIndex(0))));
+      EXPECT_TRUE(reader.prompts.messages.empty());
+    });
+    EXPECT_FALSE(reader.dlg.isVisible());
+  }
+}
+
+}  // namespace
