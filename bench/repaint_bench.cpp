@@ -107,13 +107,38 @@ void BM_Repaint(benchmark::State& state) {
 }
 BENCHMARK(BM_Repaint)->Arg(0)->Arg(32766)->Unit(benchmark::kMillisecond);
 
-// The floor. `filledSurface`: the surface is filled with Qt, as every surface of the
+// One table look-up and one store a pixel, as fast as plain code does it here (gcc's
+// vectorised gathers are slower).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void Decode(const std::uint8_t* pixels, const QRgb* colours, QImage& picture) {
+  for (int y = 0; y < kImageHeight; ++y) {
+    auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    const std::uint8_t* in = pixels + static_cast<std::size_t>(y) * kImageWidth;
+    for (int x = 0; x < kImageWidth; x += 8, in += 8, out += 8) {
+      out[0] = colours[in[0]];
+      out[1] = colours[in[1]];
+      out[2] = colours[in[2]];
+      out[3] = colours[in[3]];
+      out[4] = colours[in[4]];
+      out[5] = colours[in[5]];
+      out[6] = colours[in[6]];
+      out[7] = colours[in[7]];
+    }
+  }
+  benchmark::DoNotOptimize(picture.constBits());
+}
+
+// The floor. `decode`: every picture read is also turned from its 8-bit colour indices
+// into the RGB32 image that is scaled or drawn, as a repaint must do with nothing cached.
+// `filledSurface`: the surface is filled with Qt, as every surface of the
 // viewer is (and every widget Qt paints); Qt's fill leaves the vector registers in a
 // state that, on some x86 CPUs, makes its smooth scaling several times slower, and
 // nothing in this floor clears it. Otherwise the surface is filled by hand and the state
 // is cleared before each scaling, as on a surface Qt never filled: the scalings run at
 // their full speed. Both run in one process, their repetitions interleaved.
-void RepaintFloor(benchmark::State& state, bool filledSurface) {
+void RepaintFloor(benchmark::State& state, bool filledSurface, bool decode) {
   std::vector<std::uint8_t> pixels(kPixelBytes);
   // A 320 x 256 RGB32 picture, as decoded.
   QImage picture(kImageWidth, kImageHeight, QImage::Format_RGB32);
@@ -125,6 +150,10 @@ void RepaintFloor(benchmark::State& state, bool filledSurface) {
       line[x] = qRgb(e.red, e.green, e.blue);
     }
   }
+  QRgb colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = qRgb(g_palmPalette[static_cast<std::size_t>(i)].red,
+                                                  g_palmPalette[static_cast<std::size_t>(i)].green,
+                                                  g_palmPalette[static_cast<std::size_t>(i)].blue);
   QImage surface(746, 358, QImage::Format_RGB32);
   if (filledSurface) {
     surface.fill(Qt::gray);
@@ -143,6 +172,7 @@ void RepaintFloor(benchmark::State& state, bool filledSurface) {
     }
     ::close(fd);
     benchmark::DoNotOptimize(pixels.data());
+    if (decode) Decode(pixels.data(), colours, picture);
   };
   auto thumbnail = [&] {
     if (!filledSurface) platform::ClearUpperVectorState();
@@ -165,9 +195,11 @@ void RepaintFloor(benchmark::State& state, bool filledSurface) {
     }
   }
 }
-void BM_RepaintFloor(benchmark::State& state) { RepaintFloor(state, true); }
-void BM_RepaintFloorUnfilled(benchmark::State& state) { RepaintFloor(state, false); }
+void BM_RepaintFloor(benchmark::State& state) { RepaintFloor(state, true, false); }
+void BM_RepaintFloorUnfilled(benchmark::State& state) { RepaintFloor(state, false, false); }
+void BM_RepaintFloorDecoding(benchmark::State& state) { RepaintFloor(state, true, true); }
 BENCHMARK(BM_RepaintFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFloorDecoding)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepaintFloorUnfilled)->Unit(benchmark::kMillisecond);
 
 }  // namespace
