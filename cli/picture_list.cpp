@@ -35,9 +35,11 @@ std::string Shown(std::string_view item) {
   return text;
 }
 
-std::string PastTheEnd(std::uint64_t number, std::uint32_t count) {
-  std::string text = "picture " + (number >= kTooLarge ? std::string("number too large") : std::to_string(number)) +
-                     " is past the end: the database holds ";
+// `digits`: the number as written, which may be too large for any type.
+std::string PastTheEnd(std::string_view digits, std::uint32_t count) {
+  std::size_t zeros = 0;
+  while (zeros + 1 < digits.size() && digits[zeros] == '0') ++zeros;
+  std::string text = "picture " + std::string(digits.substr(zeros)) + " is past the end: the database holds ";
   text += count == 1 ? "1 picture" : std::to_string(count) + " pictures";
   return text;
 }
@@ -81,9 +83,10 @@ std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t 
     if (!open && last < first) {
       return fail("the range " + Shown(item) + " runs backwards");
     }
-    if (first > count) return fail(PastTheEnd(first, count));
+    const std::size_t dash = std::min(item.find('-'), item.size());
+    if (first > count) return fail(PastTheEnd(item.substr(0, dash), count));
     if (open) last = count;
-    if (last > count) return fail(PastTheEnd(last, count));
+    if (last > count) return fail(PastTheEnd(item.substr(dash + 1), count));
     ranges.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last)});
     if (comma == text.size()) break;
     at = comma + 1;
