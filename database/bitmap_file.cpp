@@ -48,7 +48,12 @@ const std::array<PaletteEntry, 256> g_palmPalette = MakePalmPalette();
 std::uint8_t g_bitmapFile[kBitmapFileBytes] = {};
 
 std::uint8_t* CImageDatabase::BuildBitmapFile(const std::uint8_t* pixels) {
-  std::uint8_t* const b = g_bitmapFile;
+  WriteBitmapHeader(g_bitmapFile);
+  if (pixels) std::memcpy(g_bitmapFile + kBitmapHeaderBytes, pixels, kPixelBytes);
+  return g_bitmapFile;
+}
+
+void CImageDatabase::WriteBitmapHeader(std::uint8_t* const b) {
   b[0] = 'B';
   b[1] = 'M';
   Put32(b + 2, static_cast<std::uint32_t>(kBitmapFileBytes));
@@ -68,6 +73,4 @@ std::uint8_t* CImageDatabase::BuildBitmapFile(const std::uint8_t* pixels) {
   Put32(b + 50, 0);
   static_assert(sizeof(PaletteEntry) == 4, "colour table entries are four bytes");
   std::memcpy(b + 54, g_palmPalette.data(), 1024);
-  if (pixels) std::memcpy(b + kBitmapHeaderBytes, pixels, kPixelBytes);
-  return b;
 }

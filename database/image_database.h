@@ -3,9 +3,60 @@
 // opens the file read-only, reads what it needs and closes it again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+// Why the database or one of its pictures could not be read.
+enum class ReadFailure {
+  None,
+  CannotOpen,     // open() failed; the errno is kept
+  NotRegularFile, // a folder, a FIFO, a device: never read
+  TooShort,       // the file ends before the record count
+  NoSuchPicture,  // the index is not below the count
+  EntryCut,       // the picture's record entry runs past the end of the file
+  BadOffset,      // the entry's data offset is 2^31 or more and cannot be sought
+};
+
+// A database file held open for many reads. Every read is a pread() into the caller's
+// memory, so several threads may read pictures from one CDatabaseFile at once.
+class CDatabaseFile {
+ public:
+  CDatabaseFile() = default;
+  ~CDatabaseFile();
+  CDatabaseFile(const CDatabaseFile&) = delete;
+  CDatabaseFile& operator=(const CDatabaseFile&) = delete;
+
+  // Opens a regular file read-only (a FIFO does not block the open) and reads the record
+  // count. On failure the file is closed again before this returns.
+  ReadFailure Open(const std::string& path);
+  void Close();
+
+  // The errno of a failed open; for a file that is not regular, its st_mode.
+  int OpenError() const { return m_openError; }
+  unsigned FileMode() const { return m_mode; }
+
+  std::uint32_t RecordCount() const { return m_records; }
+  std::int32_t ImageCount() const { return static_cast<std::int32_t>(m_records >> 1); }
+
+  // Reads picture n as a complete bitmap file image into `image` (kBitmapFileBytes).
+  // Bytes past the end of the file are pixel 255; `missing`, when given, receives how
+  // many. A failure leaves `image` as it was.
+  ReadFailure ReadImage(std::uint32_t n, std::uint8_t* image, std::size_t* missing = nullptr) const;
+
+  // Whether picture n reads, and how many of its bytes lie past the end of the file now,
+  // without reading its pixels.
+  ReadFailure ProbeImage(std::uint32_t n, std::size_t* missing = nullptr) const;
+
+ private:
+  ReadFailure Locate(std::uint32_t n, std::uint32_t& dataOffset) const;
+
+  int m_fd = -1;
+  int m_openError = 0;
+  unsigned m_mode = 0;
+  std::uint32_t m_records = 0;
+};
 
 class CImageDatabase {
  public:
@@ -28,6 +79,10 @@ class CImageDatabase {
   // (bottom row first) and returns its address. With null pixels only the header and the
   // colour table are written: the caller has put the pixels in place already.
   static std::uint8_t* BuildBitmapFile(const std::uint8_t* pixels);
+
+  // Writes the header and the colour table (the first kBitmapHeaderBytes) of a bitmap
+  // file image into `image`.
+  static void WriteBitmapHeader(std::uint8_t* image);
 
  private:
   std::string m_path;

@@ -1,5 +1,6 @@
 // Writes the fuzzers' seed corpora with the test fixture builder.
-// usage: make_seeds OUTDIR   (creates OUTDIR/database, OUTDIR/picture, OUTDIR/command)
+// usage: make_seeds OUTDIR   (creates OUTDIR/database, OUTDIR/picture, OUTDIR/command,
+// OUTDIR/picture_list)
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argv[1];
-  for (const char* sub : {"", "/database", "/picture", "/command"}) ::mkdir((out + sub).c_str(), 0755);
+  for (const char* sub : {"", "/database", "/picture", "/command", "/picture_list"}) ::mkdir((out + sub).c_str(), 0755);
   using fixture::DatabaseBuilder;
 
   // Databases: small and cut short; seeds stay small so the fuzzer mutates headers.
@@ -70,5 +71,18 @@ int main(int argc, char** argv) {
   WriteText(out + "/command/escaped", "\"/opt/my app/run\" \"--name=\\\"x\\\"\" %u" + sep + "$(id);`id`");
   WriteText(out + "/command/none", "links" + sep + "file:///tmp/a'b");
   WriteText(out + "/command/empty", sep);
+
+  // Picture lists: two bytes of picture count, then the list.
+  auto list = [&](const std::string& name, std::uint16_t count, const std::string& text) {
+    WriteText(out + "/picture_list/" + name, std::string{static_cast<char>(count >> 8), static_cast<char>(count & 0xFF)} + text);
+  };
+  list("single", 12, "3");
+  list("mixed", 12, "1,4-7,12-");
+  list("overlapping", 300, "5-9,1,7-20,21");
+  list("reversed", 12, "7-4");
+  list("past-the-end", 12, "13");
+  list("largest", 32767, "1-32767");
+  list("huge", 32767, "99999999999999999999-");
+  list("empty-item", 12, "1,,2");
   return 0;
 }

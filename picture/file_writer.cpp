@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -69,16 +70,16 @@ int ResolveTarget(const std::string& path, Target& target) {
 }
 
 std::string RandomTag() {
-  static std::uint64_t state = [] {
+  // Several threads may write at once: each call takes its own step of the sequence.
+  static std::atomic<std::uint64_t> state{[] {
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return (static_cast<std::uint64_t>(::getpid()) << 32) ^
            static_cast<std::uint64_t>(now.tv_nsec) ^
            (static_cast<std::uint64_t>(now.tv_sec) << 20);
-  }();
+  }()};
   // splitmix64
-  state += 0x9E3779B97F4A7C15ull;
-  std::uint64_t z = state;
+  std::uint64_t z = state.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;

@@ -1,0 +1,704 @@
+// dxr-export driven as a program: its exit status, stdout and stderr, and the files it
+// leaves, against what the viewer itself writes.
+#include <fcntl.h>
+#include <grp.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/bitmap_file.h"
+#include "database/image_database.h"
+#include "picture/picture.h"
+#include "tests/support/fake_prompts.h"
+#include "tests/support/pdb_fixture.h"
+
+using fixture::Bytes;
+using fixture::DatabaseBuilder;
+
+namespace {
+
+const char* const kExport = DXR_EXPORT_PATH;
+
+struct Ran {
+  int status = -1;  // exit status, or 256 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// Runs in the child between fork and exec: async-signal-safe calls only.
+using ChildSetup = std::function<void()>;
+
+// Gives up root, so that file permissions count; a no-op for anyone else.
+void DropRoot() {
+  if (::geteuid() != 0) return;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(kExport));
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Starts dxr-export with stdout and stderr going to files; returns its pid.
+pid_t Start(std::vector<std::string> args, const std::string& outFile, const std::string& errFile,
+            const ChildSetup& setup = {}) {
+  std::vector<char*> argv = Argv(args);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(120);  // a hang ends the child instead of the test run
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(98);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (setup) setup();
+    ::execv(kExport, argv.data());
+    ::_exit(97);
+  }
+  return child;
+}
+
+int Wait(pid_t child) {
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 256 + WTERMSIG(status);  // not to be taken for an exit status such as 130
+}
+
+std::string Text(const std::string& path) {
+  const Bytes bytes = fixture::ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::set<std::string> Listing(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::set<std::string> Names(const std::string& base, const std::vector<int>& numbers, const std::string& extension) {
+  std::set<std::string> names;
+  for (const int n : numbers) names.insert(base + std::to_string(n) + extension);
+  return names;
+}
+
+std::vector<int> Range(int first, int last) {
+  std::vector<int> numbers;
+  for (int n = first; n <= last; ++n) numbers.push_back(n);
+  return numbers;
+}
+
+// A picture that no filter helps: one random index per pixel.
+Bytes NoisePicture(std::uint32_t seed) {
+  Bytes pixels(fixture::kPictureBytes);
+  std::uint32_t state = seed * 2654435761u + 1;
+  for (auto& pixel : pixels) {
+    state = state * 1103515245u + 12345u;
+    pixel = static_cast<std::uint8_t>(state >> 16);
+  }
+  return pixels;
+}
+
+// The chunk types of a PNG file, in order.
+std::vector<std::string> Chunks(const Bytes& png) {
+  std::vector<std::string> types;
+  for (std::size_t at = 8; at + 8 <= png.size();) {
+    const std::size_t length = static_cast<std::size_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    types.emplace_back(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+    at += 12 + length;
+  }
+  return types;
+}
+
+class DxrExportTest : public ::testing::Test {
+ protected:
+  Ran Run(std::vector<std::string> args, const ChildSetup& setup = {}) {
+    const std::string out = io.File("out.txt");
+    const std::string err = io.File("err.txt");
+    Ran ran;
+    ran.status = Wait(Start(std::move(args), out, err, setup));
+    ran.out = Text(out);
+    ran.err = Text(err);
+    return ran;
+  }
+
+  // What the viewer's Save Image writes for picture `index` (from 0) of `database`.
+  Bytes ViewerBitmap(const std::string& database, std::uint32_t index) {
+    fixture::FakePrompts prompts;
+    CImageDatabase db;
+    db.SetPath(database);
+    const std::uint8_t* data = nullptr;
+    std::int32_t size = 0;
+    if (!db.LoadImage(index, data, size)) return {};
+    CPicture picture;
+    if (!picture.LoadFromMemory(data, size)) return {};
+    const std::string path = io.File("viewer.bmp");
+    picture.SaveToBitmapFile(path);
+    EXPECT_TRUE(prompts.messages.empty());
+    return fixture::ReadFile(path);
+  }
+
+  std::string Out(const std::string& name = "") const { return dir.File("out") + (name.empty() ? "" : "/" + name); }
+
+  fixture::TempDir dir;
+  fixture::TempDir io;
+};
+
+// Seven pictures; the last is cut short by the end of the file.
+Bytes Mixed() {
+  DatabaseBuilder builder;
+  for (std::uint32_t seed = 1; seed <= 5; ++seed) builder.AddPicture(fixture::PatternPicture(seed));
+  builder.AddPicture(fixture::SolidPicture(125));
+  builder.AddPicture(fixture::PatternPicture(9));
+  Bytes file = builder.Build();
+  file.resize(file.size() - 30000);
+  return file;
+}
+
+}  // namespace
+
+TEST_F(DxrExportTest, BmpFilesAreTheBytesTheViewerSaves) {
+  const std::string database = dir.Write("DaubrixProImagesHR.PDB", Mixed());
+  const Ran ran = Run({"-f", "bmp", "-o", Out(), database});
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "dxr-export: 7 of 7 pictures written to " + Out() + "\n");
+  EXPECT_EQ(Listing(Out()), Names("DaubrixImage", Range(1, 7), ".bmp"));
+  for (std::uint32_t n = 1; n <= 7; ++n) {
+    SCOPED_TRACE(n);
+    const Bytes written = fixture::ReadFile(Out("DaubrixImage" + std::to_string(n) + ".bmp"));
+    EXPECT_EQ(written.size(), 82998u);
+    EXPECT_EQ(written, ViewerBitmap(database, n - 1));
+  }
+}
+
+TEST_F(DxrExportTest, PngHasTheBitmapsPixelsAsIndexesIntoThePalmColours) {
+  const std::string database = dir.Write("db.pdb", Mixed());
+  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 0);
+  ASSERT_EQ(Run({"-q", "-f", "bmp", "-o", Out("bmp"), database}).status, 0);
+  for (int n = 1; n <= 7; ++n) {
+    SCOPED_TRACE(n);
+    const std::string png = Out("png/DaubrixImage" + std::to_string(n) + ".png");
+    const std::string bmp = Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp");
+    EXPECT_EQ(Chunks(fixture::ReadFile(png)), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    const QImage fromPng(QString::fromStdString(png));
+    const QImage fromBmp(QString::fromStdString(bmp));
+    ASSERT_FALSE(fromPng.isNull());
+    ASSERT_EQ(fromPng.format(), QImage::Format_Indexed8);
+    ASSERT_EQ(fromPng.size(), QSize(320, 256));
+    const QVector<QRgb> table = fromPng.colorTable();
+    ASSERT_EQ(table.size(), 256);
+    for (int i = 0; i < 256; ++i) {
+      EXPECT_EQ(table[i], qRgb(g_palmPalette[i].red, g_palmPalette[i].green, g_palmPalette[i].blue)) << i;
+    }
+    // The indexes are the bitmap's bytes, and the colours what any reader of the BMP shows.
+    const Bytes bitmap = fixture::ReadFile(bmp);
+    int wrongIndexes = 0;
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        if (fromPng.pixelIndex(x, y) != bitmap[kBitmapHeaderBytes + static_cast<std::size_t>(255 - y) * 320 + x]) ++wrongIndexes;
+      }
+    }
+    EXPECT_EQ(wrongIndexes, 0);
+    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), fromBmp.convertToFormat(QImage::Format_RGB32));
+  }
+  // The picture cut short by the end of the file is black (pixel 255) at the bottom.
+  const QImage cut(QString::fromStdString(Out("png/DaubrixImage7.png")));
+  EXPECT_EQ(cut.pixelIndex(0, 255), 255);
+  EXPECT_EQ(cut.pixelIndex(0, 0), fixture::PatternPicture(9)[0]);
+}
+
+TEST_F(DxrExportTest, OneWorkerAndEightGiveTheSameFilesMessagesAndSummary) {
+  // Forty pictures; every seventh cannot be read, one because its entry points past 2 GiB.
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 40; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  for (std::uint32_t n = 3; n < 40; n += 7) builder.Entry(2 * n, 0x80000000u + n);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  for (const char* format : {"png", "bmp"}) {
+    SCOPED_TRACE(format);
+    const std::string one = Out(std::string(format) + "-1");
+    const std::string eight = Out(std::string(format) + "-8");
+    const Ran a = Run({"-f", format, "-j", "1", "-o", one, database});
+    const Ran b = Run({"-f", format, "-j", "8", "-o", eight, database});
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(b.status, 1);
+    std::string expected;
+    for (int n = 4; n <= 40; n += 7) {
+      expected += "dxr-export: " + database + ": picture " + std::to_string(n) +
+                  " cannot be read: its record entry points 2 GiB or more into the file\n";
+    }
+    auto summary = [&](const std::string& folder) {
+      return "dxr-export: 34 of 40 pictures written to " + folder + "; 6 could not be, the first: " + database +
+             ": picture 4 cannot be read: its record entry points 2 GiB or more into the file\n";
+    };
+    EXPECT_EQ(a.err, expected + summary(one));
+    EXPECT_EQ(b.err, expected + summary(eight));
+    const std::set<std::string> names = Listing(one);
+    EXPECT_EQ(names.size(), 34u);
+    EXPECT_EQ(Listing(eight), names);
+    for (const std::string& name : names) {
+      EXPECT_EQ(fixture::ReadFile(one + "/" + name), fixture::ReadFile(eight + "/" + name)) << name;
+    }
+  }
+}
+
+TEST_F(DxrExportTest, ListTellsWhichPicturesRead) {
+  DatabaseBuilder builder;
+  builder.AddPicture(fixture::PatternPicture(1));
+  builder.AddPicture(fixture::PatternPicture(2));
+  builder.AddPicture(fixture::PatternPicture(3));
+  builder.AddPicture(fixture::PatternPicture(4));
+  builder.Entry(2, 0xC0000000u);
+  Bytes file = builder.Build();
+  file.resize(file.size() - 1000);
+  const std::string database = dir.Write("db.pdb", file);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--list"}, 1,
+       "4 pictures\n1 reads\n2 does not read: its record entry points 2 GiB or more into the file\n3 reads\n"
+       "4 reads, cut short: its last 1000 bytes are past the end of the file and show black\n"},
+      {{"-l", "-p", "3,1"}, 0, "4 pictures\n1 reads\n3 reads\n"},
+      {{"-lp", "2"}, 1, "4 pictures\n2 does not read: its record entry points 2 GiB or more into the file\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("-o");
+    args.push_back(Out());
+    args.push_back(database);
+    SCOPED_TRACE(c.args[0]);
+    const Ran ran = Run(args);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.out, c.out);
+    EXPECT_EQ(ran.err, "");
+    EXPECT_FALSE(fixture::FileExists(Out())) << "--list writes nothing";
+  }
+  // A database without pictures lists as such.
+  const Ran empty = Run({"-l", dir.Write("empty.pdb", DatabaseBuilder().RecordCount(1).Build())});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "0 pictures\n");
+}
+
+TEST_F(DxrExportTest, NamesAndPicturesChooseTheFiles) {
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 14; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  struct Case {
+    std::vector<std::string> args;
+    std::set<std::string> files;
+  };
+  std::vector<int> mixed = {1};
+  for (int n = 4; n <= 7; ++n) mixed.push_back(n);
+  for (int n = 12; n <= 14; ++n) mixed.push_back(n);
+  const Case cases[] = {
+      {{}, Names("DaubrixImage", Range(1, 14), ".png")},
+      {{"-p", "3"}, {"DaubrixImage3.png"}},
+      {{"--pictures=1,4-7,12-"}, Names("DaubrixImage", mixed, ".png")},
+      {{"-p", "5-6,1,6-7,14-14"}, Names("DaubrixImage", {1, 5, 6, 7, 14}, ".png")},
+      {{"-n", "holiday.bmp", "-p", "2", "-f", "bmp"}, {"holiday.bmp2.bmp"}},
+      {{"--name", "x", "--format=bmp", "-p12-"}, Names("x", {12, 13, 14}, ".bmp")},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    const std::string folder = Out(std::to_string(run++) + "/a/b");
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-q", "-o", folder, database});
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Ran ran = Run(args);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(Listing(folder), c.files);
+  }
+}
+
+TEST_F(DxrExportTest, ExistingFilesAreReplacedOrLeftAlone) {
+  const std::string database = dir.Write("db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1),
+                                                                               fixture::PatternPicture(2)}));
+  ASSERT_EQ(Run({"-q", "-o", Out("fresh"), database}).status, 0);
+  const Bytes old(500, 7);
+  std::filesystem::create_directories(Out());
+  dir.Write("out/DaubrixImage2.png", old);
+
+  const Ran skipped = Run({"--skip-existing", "-o", Out(), database});
+  EXPECT_EQ(skipped.status, 0);
+  EXPECT_EQ(skipped.err, "dxr-export: 1 of 2 pictures written to " + Out() + "; 1 left alone as they exist\n");
+  EXPECT_EQ(fixture::ReadFile(Out("DaubrixImage2.png")), old);
+  EXPECT_EQ(fixture::ReadFile(Out("DaubrixImage1.png")), fixture::ReadFile(Out("fresh/DaubrixImage1.png")));
+
+  const Ran replaced = Run({"-o", Out(), database});
+  EXPECT_EQ(replaced.status, 0);
+  EXPECT_EQ(replaced.err, "dxr-export: 2 of 2 pictures written to " + Out() + "\n");
+  EXPECT_EQ(fixture::ReadFile(Out("DaubrixImage2.png")), fixture::ReadFile(Out("fresh/DaubrixImage2.png")));
+  EXPECT_EQ(Listing(Out()), (std::set<std::string>{"fresh", "DaubrixImage1.png", "DaubrixImage2.png"}));
+}
+
+TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
+  const Bytes good = DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2),
+                                               fixture::PatternPicture(3)});
+  const std::string database = dir.Write("db.pdb", good);
+  const std::string folder = dir.File("folder");
+  std::filesystem::create_directory(folder);
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string locked = dir.Write("locked.pdb", good);
+  ::chmod(locked.c_str(), 0);
+  const std::string aFile = dir.Write("a-file", {1});
+  const std::string readOnly = dir.File("read-only");
+  std::filesystem::create_directory(readOnly);
+  ::chmod(readOnly.c_str(), 0555);
+  ::chmod(dir.Path().c_str(), 0755);  // for the cases run without root
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    bool asNobody = false;
+  };
+  const std::string at = "dxr-export: ";
+  const std::string help = " (see dxr-export --help)\n";
+  const Case cases[] = {
+      {"missing", {dir.File("none.pdb")}, 2, at + dir.File("none.pdb") + ": cannot be opened: no such file or directory\n"},
+      {"no read access", {locked}, 2, at + locked + ": cannot be opened: permission denied\n", true},
+      {"a folder", {folder}, 2, at + folder + ": is a folder, not a database file\n"},
+      {"a FIFO", {fifo}, 2, at + fifo + ": is a FIFO, not a database file\n"},
+      {"a device", {"/dev/null"}, 2, at + "/dev/null: is a device, not a database file\n"},
+      {"cut in its header", {dir.Write("short.pdb", DatabaseBuilder().RecordCount(4).TruncateTo(77).Build())}, 2,
+       at + dir.File("short.pdb") + ": is too short: it ends inside the database header\n"},
+      {"a count of 0", {dir.Write("zero.pdb", DatabaseBuilder().RecordCount(0).Build())}, 2,
+       at + dir.File("zero.pdb") + ": holds no pictures\n"},
+      {"one record", {dir.Write("one.pdb", DatabaseBuilder().RecordCount(1).Build())}, 2,
+       at + dir.File("one.pdb") + ": holds no pictures\n"},
+      {"a list that is not one", {"-p", "1,x", database}, 2, at + "--pictures 1,x: \"x\" is not a picture number or range" + help},
+      {"an empty list", {"--pictures=", database}, 2, at + "--pictures : the list is empty" + help},
+      {"an empty item", {"-p", "1,,2", database}, 2, at + "--pictures 1,,2: an empty item in the list" + help},
+      {"a trailing comma", {"-p", "1,", database}, 2, at + "--pictures 1,: an empty item in the list" + help},
+      {"picture 0", {"-p", "0-2", database}, 2, at + "--pictures 0-2: there is no picture 0: pictures are numbered from 1" + help},
+      {"reversed", {"-p", "3-2", database}, 2, at + "--pictures 3-2: the range 3-2 runs backwards" + help},
+      {"past the end", {"-p", "1,4", database}, 2,
+       at + "--pictures 1,4: picture 4 is past the end: the database holds 3 pictures" + help},
+      {"open range past the end", {"-p", "4-", database}, 2,
+       at + "--pictures 4-: picture 4 is past the end: the database holds 3 pictures" + help},
+      {"huge", {"-p", "2-99999999999999999999", database}, 2,
+       at + "--pictures 2-99999999999999999999: picture 99999999999999999999 is past the end: the database holds 3 pictures" + help},
+      {"an unknown option", {"--colour", database}, 2, at + "unknown option --colour" + help},
+      {"an unknown short option", {"-x", database}, 2, at + "unknown option -x" + help},
+      {"no database", {"-f", "bmp"}, 2, at + "no DATABASE given" + help},
+      {"two databases", {database, database}, 2, at + "one DATABASE only; \"" + database + "\" is one too many" + help},
+      {"an unknown format", {"-f", "gif", database}, 2, at + "unknown format \"gif\" (png or bmp)" + help},
+      {"no value", {database, "-o"}, 2, at + "option -o needs a value" + help},
+      {"no jobs", {"-j", "0", database}, 2, at + "the number of jobs \"0\" is not a whole number from 1 to 1024" + help},
+      {"jobs not a number", {"--jobs=many", database}, 2,
+       at + "the number of jobs \"many\" is not a whole number from 1 to 1024" + help},
+      {"a base name with a folder", {"-n", "a/b", database}, 2,
+       at + "the base name \"a/b\" must not contain a slash (use --output for the folder)" + help},
+      {"a flag with a value", {"--list=yes", database}, 2, at + "option --list takes no value" + help},
+      {"an output folder under a file", {"-o", aFile + "/sub", database}, 1,
+       at + aFile + "/sub: the folder cannot be created: not a directory\n"},
+      {"an output folder that cannot be written", {"-o", readOnly, database}, 1,
+       at + readOnly + ": the folder cannot be written: permission denied\n", true},
+      {"an output folder that cannot be created", {"-o", readOnly + "/new", database}, 1,
+       at + readOnly + "/new: the folder cannot be created: permission denied\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::set<std::string> before = Listing(dir.Path());
+    const Ran ran = Run(c.args, c.asNobody ? ChildSetup(DropRoot) : ChildSetup());
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(Listing(dir.Path()), before) << "nothing written";
+    EXPECT_EQ(Listing(readOnly), std::set<std::string>{});
+  }
+  ::chmod(readOnly.c_str(), 0755);
+}
+
+TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
+  // Cut in the record list: the entries of pictures 2 to 4 lie past the end of the file;
+  // picture 1 starts at offset 0 and reads the file's own bytes, then black.
+  const std::string cutList = dir.Write("cut-list.pdb", DatabaseBuilder().RecordCount(8).Entry(0, 0).TruncateTo(86).Build());
+  // Bad entries: past 2 GiB, and past the end of the file (a picture of all black).
+  DatabaseBuilder bad;
+  bad.AddPicture(fixture::PatternPicture(1)).AddPicture(fixture::PatternPicture(2)).AddPicture(fixture::PatternPicture(3));
+  bad.Entry(0, 0xFFFFFFFFu).Entry(4, 0x7FFFFFFFu);
+  const std::string badEntries = dir.Write("bad-entries.pdb", bad.Build());
+  struct Case {
+    std::string database;
+    std::vector<int> written;
+    std::vector<int> unreadable;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {cutList, {1}, {2, 3, 4}, "its record entry lies past the end of the file"},
+      {badEntries, {2, 3}, {1}, "its record entry points 2 GiB or more into the file"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.database);
+    const std::string folder = Out(std::to_string(run++));
+    const Ran ran = Run({"-f", "bmp", "-o", folder, c.database});
+    EXPECT_EQ(ran.status, 1);
+    std::string expected;
+    for (const int n : c.unreadable) {
+      expected += "dxr-export: " + c.database + ": picture " + std::to_string(n) + " cannot be read: " + c.reason + "\n";
+    }
+    const std::size_t total = c.written.size() + c.unreadable.size();
+    expected += "dxr-export: " + std::to_string(c.written.size()) + " of " + std::to_string(total) + " pictures written to " +
+                folder + "; " + std::to_string(c.unreadable.size()) + " could not be, the first: " + c.database +
+                ": picture " + std::to_string(c.unreadable[0]) + " cannot be read: " + c.reason + "\n";
+    EXPECT_EQ(ran.err, expected);
+    EXPECT_EQ(Listing(folder), Names("DaubrixImage", c.written, ".bmp"));
+    for (const int n : c.written) {
+      EXPECT_EQ(fixture::ReadFile(folder + "/DaubrixImage" + std::to_string(n) + ".bmp"),
+                ViewerBitmap(c.database, static_cast<std::uint32_t>(n - 1)));
+    }
+  }
+}
+
+TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
+  // Small PNG files for 1, 2, 4 and 5; picture 3 is noise and does not fit under a
+  // 30000-byte file size limit, which fails the write as a full disk does.
+  const std::string database = dir.Write(
+      "db.pdb", DatabaseBuilder::Standard({fixture::SolidPicture(1), fixture::PatternPicture(2), NoisePicture(3),
+                                           fixture::SolidPicture(4), fixture::SolidPicture(5)}));
+  ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
+  const ChildSetup limit = [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{30000, 30000};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  };
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    const std::string folder = Out(std::string("j") + jobs);
+    const Ran ran = Run({"-j", jobs, "-o", folder, database}, limit);
+    EXPECT_EQ(ran.status, 1);
+    const std::string third = folder + "/DaubrixImage3.png";
+    const std::string message = "dxr-export: " + third + ": cannot be written: the disk is full\n";
+    EXPECT_EQ(ran.err.substr(0, message.size()), message);
+    const std::set<std::string> names = Listing(folder);
+    EXPECT_EQ(names.count("DaubrixImage1.png"), 1u);
+    EXPECT_EQ(names.count("DaubrixImage2.png"), 1u);
+    EXPECT_EQ(names.count("DaubrixImage3.png"), 0u) << "nothing half-written";
+    for (const std::string& name : names) {
+      EXPECT_EQ(name.rfind("DaubrixImage", 0), 0u) << "a temporary file was left: " << name;
+      EXPECT_EQ(fixture::ReadFile(folder + "/" + name), fixture::ReadFile(Out("reference/" + name))) << name;
+    }
+    if (std::string(jobs) == "1") {
+      EXPECT_EQ(names, Names("DaubrixImage", {1, 2}, ".png"));
+      EXPECT_EQ(ran.err, message + "dxr-export: 2 of 5 pictures written to " + folder +
+                             "; 3 could not be (stopped when the disk filled), the first: " + third +
+                             ": cannot be written: the disk is full\n");
+    }
+  }
+}
+
+TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
+  // The largest database: 32767 pictures over seven distinct ones.
+  constexpr std::uint32_t kRecords = 65535;
+  constexpr std::uint32_t kDataOffset = 78 + 8 * kRecords + 2;
+  DatabaseBuilder largest;
+  largest.RecordCount(kRecords);
+  for (std::uint32_t n = 0; n < kRecords / 2; ++n) largest.Entry(2 * n, kDataOffset + (n % 7) * 81920u);
+  for (std::uint32_t k = 0; k < 7; ++k) largest.Put(kDataOffset + k * 81920u, fixture::PatternPicture(k));
+  const std::string database = dir.Write("largest.pdb", largest.Build());
+  std::vector<Bytes> expected;
+  for (std::uint32_t k = 0; k < 7; ++k) expected.push_back(ViewerBitmap(database, k));
+
+  struct Case {
+    int signal;
+    bool overExisting;  // replacing goes through temporary files
+  };
+  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGINT, true}}) {
+    SCOPED_TRACE(std::to_string(c.signal) + (c.overExisting ? " over existing files" : ""));
+    const std::string folder = Out(std::to_string(c.signal) + (c.overExisting ? "-again" : ""));
+    if (c.overExisting) {
+      ASSERT_EQ(Run({"-q", "-f", "bmp", "-p", "1-3000", "-o", folder, database}).status, 0);
+    }
+    const std::size_t already = Listing(folder).size();
+    const pid_t child = Start({"-f", "bmp", "-j", "3", "-o", folder, database}, io.File("out.txt"), io.File("err.txt"));
+    // Signalled once it has got going; far from done.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    if (c.overExisting) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    } else {
+      while (Listing(folder).size() < 50 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    ::kill(child, c.signal);
+    EXPECT_EQ(Wait(child), 130);
+    const std::string err = Text(io.File("err.txt"));
+    EXPECT_NE(err.find("dxr-export: interrupted: "), std::string::npos) << err;
+    const std::set<std::string> names = Listing(folder);
+    EXPECT_GE(names.size(), std::max<std::size_t>(already, 50));
+    EXPECT_LT(names.size(), 32767u);
+    int incomplete = 0;
+    for (const std::string& name : names) {
+      ASSERT_EQ(name.rfind("DaubrixImage", 0), 0u) << "a temporary file was left: " << name;
+      const int number = std::stoi(name.substr(12));
+      if (fixture::ReadFile(folder + "/" + name) != expected[static_cast<std::size_t>((number - 1) % 7)]) ++incomplete;
+    }
+    EXPECT_EQ(incomplete, 0);
+  }
+}
+
+TEST_F(DxrExportTest, ProgressBarOnlyOnATerminal) {
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 7; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  builder.RecordCount(2 * 6000);
+  for (std::uint32_t n = 7; n < 6000; ++n) builder.Entry(2 * n, 78 + 8 * 12000 + 2 + (n % 7) * 81920u);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+
+  const Ran plain = Run({"-j", "1", "-o", Out("plain"), database});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.err, "dxr-export: 6000 of 6000 pictures written to " + Out("plain") + "\n");
+
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const int terminal = slave;
+  const pid_t child = Start({"-j", "1", "-o", Out("tty"), database}, io.File("out.txt"), io.File("err.txt"),
+                            [terminal] { ::dup2(terminal, 2); });
+  ::close(slave);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+  ::close(master);
+  EXPECT_EQ(Wait(child), 0);
+  EXPECT_NE(shown.find("/6000"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("/s"), std::string::npos);
+  EXPECT_NE(shown.find(" left"), std::string::npos);
+  EXPECT_NE(shown.find("\r\x1b[Kdxr-export: 6000 of 6000 pictures written to " + Out("tty")), std::string::npos)
+      << "the bar is cleared before the summary";
+  EXPECT_EQ(Text(io.File("out.txt")), "");
+
+  const Ran quiet = Run({"-q", "-o", Out("quiet"), database});
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(DxrExportTest, ThumbnailIsTheFirstReadablePictureScaledToFit) {
+  // Picture 1 cannot be read; picture 2 is red on top, blue at the bottom.
+  Bytes two = fixture::SolidPicture(125);
+  std::fill(two.begin() + 128 * 320, two.end(), 95);
+  DatabaseBuilder builder;
+  builder.AddPicture(fixture::PatternPicture(1)).AddPicture(two);
+  builder.Entry(0, 0x90000000u);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  struct Case {
+    std::string size;
+    int width;
+    int height;
+  };
+  for (const Case& c : {Case{"128", 128, 102}, Case{"256", 256, 205}, Case{"320", 320, 256}, Case{"512", 320, 256},
+                        Case{"1", 1, 1}}) {
+    SCOPED_TRACE(c.size);
+    const std::string out = dir.File("thumb" + c.size + ".png");
+    const Ran ran = Run({"--thumbnail", c.size, database, out});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(Chunks(fixture::ReadFile(out)), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    const QImage image(QString::fromStdString(out));
+    ASSERT_EQ(image.size(), QSize(c.width, c.height));
+    if (c.height > 1) {
+      EXPECT_EQ(image.pixel(0, 0), qRgb(0xFF, 0, 0));
+      EXPECT_EQ(image.pixel(c.width - 1, c.height - 1), qRgb(0, 0, 0xFF));
+    }
+    // Smooth: the rows where red meets blue are mixed where the seam falls inside a row.
+    if (c.height == 205) {
+      const QRgb seam = image.pixel(10, 102);
+      EXPECT_GT(qRed(seam), 0);
+      EXPECT_GT(qBlue(seam), 0);
+    }
+  }
+
+  struct Bad {
+    const char* what;
+    std::string database;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  DatabaseBuilder none;
+  none.AddPicture(fixture::PatternPicture(1)).Entry(0, 0x80000000u);
+  const std::string unreadable = dir.Write("none.pdb", none.Build());
+  const std::string out = dir.File("bad.png");
+  const Bad bad[] = {
+      {"no picture reads", unreadable, {"--thumbnail", "128", unreadable, out}, 1,
+       "dxr-export: " + unreadable + ": no picture reads\n"},
+      {"missing", "", {"--thumbnail", "128", dir.File("missing.pdb"), out}, 1,
+       "dxr-export: " + dir.File("missing.pdb") + ": cannot be opened: no such file or directory\n"},
+      {"size 0", "", {"--thumbnail", "0", database, out}, 2,
+       "dxr-export: the thumbnail size \"0\" is not a whole number from 1 to 100000 (see dxr-export --help)\n"},
+      {"no output", "", {"--thumbnail", "128", database}, 2,
+       "dxr-export: --thumbnail needs SIZE, a DATABASE and an OUT.png file (see dxr-export --help)\n"},
+      {"with a format", "", {"--thumbnail", "128", "-f", "bmp", database, out}, 2,
+       "dxr-export: --thumbnail takes no other options than --quiet (see dxr-export --help)\n"},
+  };
+  for (const Bad& c : bad) {
+    SCOPED_TRACE(c.what);
+    const Ran ran = Run(c.args);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.err, c.err);
+    EXPECT_FALSE(fixture::FileExists(out));
+  }
+}
+
+TEST_F(DxrExportTest, HelpAndVersion) {
+  const Ran help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: dxr-export [OPTION]... DATABASE\n", 0), 0u);
+  for (const char* line : {"  130  interrupted\n", "  2    usage error, or the database cannot be opened or read at all\n",
+                           "  -j, --jobs N"}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+  }
+  const Ran version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "dxr-export (DXR Reader) " DXR_PROJECT_VERSION "\n");
+}
+
+TEST_F(DxrExportTest, InstallsCommandManPageAndThumbnailer) {
+  const std::string prefix = dir.File("prefix");
+  const std::string command = "cmake --install '" DXR_BUILD_DIR "' --prefix '" + prefix + "' >'" + io.File("install.txt") + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << Text(io.File("install.txt"));
+  EXPECT_EQ(::access((prefix + "/bin/dxr-export").c_str(), X_OK), 0);
+  // The page is installed compressed.
+  const std::string packed = prefix + "/share/man/man1/dxr-export.1.gz";
+  const std::string man = io.File("dxr-export.1");
+  ASSERT_EQ(std::system(("gzip -dc '" + packed + "' >'" + man + "'").c_str()), 0);
+  EXPECT_EQ(Text(man).find("@"), std::string::npos) << "a template field was left";
+  EXPECT_NE(Text(man).find("DXR Reader " DXR_PROJECT_VERSION), std::string::npos);
+  // groff reads the page without a warning.
+  const std::string check = "groff -man -ww -z '" + man + "' >'" + io.File("groff.txt") + "' 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  EXPECT_EQ(Text(io.File("groff.txt")), "");
+  EXPECT_EQ(Text(prefix + "/share/thumbnailers/example.daubrix.DXRReader.thumbnailer"),
+            "[Thumbnailer Entry]\nTryExec=dxr-export\nExec=dxr-export --thumbnail %s %i %o\n"
+            "MimeType=application/x-daubrix-pro-images;\n");
+}
