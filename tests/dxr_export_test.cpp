@@ -32,6 +32,8 @@ using fixture::DatabaseBuilder;
 
 namespace {
 
+using fixture::Listing;
+
 const char* const kExport = DXR_EXPORT_PATH;
 
 struct Ran {
@@ -88,15 +90,6 @@ int Wait(pid_t child) {
 std::string Text(const std::string& path) {
   const Bytes bytes = fixture::ReadFile(path);
   return std::string(bytes.begin(), bytes.end());
-}
-
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 std::set<std::string> Names(const std::string& base, const std::vector<int>& numbers, const std::string& extension) {

@@ -30,14 +30,7 @@
 
 namespace {
 
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using fixture::Listing;
 
 mode_t ModeOf(const std::string& path) {
   struct stat info {};

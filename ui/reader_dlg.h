@@ -127,6 +127,7 @@ class CReaderDlg : public QDialog {
   void WatchWheel(QWidget* control);
   bool TurnWheel(QWheelEvent* event, QPoint at);
   void OpenChosenDatabase(const std::string& path);
+  void MoveCurrent(navigation::Position (*step)(navigation::Position));
   void RunRepaintSequence(bool byRepaintRequest);
   void DefaultPaint();
   void OnPromptsClosed();

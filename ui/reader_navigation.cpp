@@ -24,23 +24,15 @@ void CReaderDlg::OnNextImage() {
   if (!navigation::InStrip(Position())) CenterStripOnCurrent();
 }
 
-void CReaderDlg::OnPrevImage() {
-  if (m_imageCount <= 0) return;
-  m_current = navigation::Previous(Position()).current;
-  ShowImage(m_current);
-  if (!navigation::InStrip(Position())) CenterStripOnCurrent();
-}
+void CReaderDlg::OnPrevImage() { MoveCurrent(navigation::Previous); }
+void CReaderDlg::OnFirstImage() { MoveCurrent(navigation::First); }
+void CReaderDlg::OnLastImage() { MoveCurrent(navigation::Last); }
 
-void CReaderDlg::OnFirstImage() {
+// Shows the picture `step` goes to, kept there even when it cannot be drawn, and brings
+// the strip to it when it lies outside.
+void CReaderDlg::MoveCurrent(navigation::Position (*step)(navigation::Position)) {
   if (m_imageCount <= 0) return;
-  m_current = navigation::First(Position()).current;
-  ShowImage(m_current);
-  if (!navigation::InStrip(Position())) CenterStripOnCurrent();
-}
-
-void CReaderDlg::OnLastImage() {
-  if (m_imageCount <= 0) return;
-  m_current = navigation::Last(Position()).current;
+  m_current = step(Position()).current;
   ShowImage(m_current);
   if (!navigation::InStrip(Position())) CenterStripOnCurrent();
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ class TempDir {
 };
 
 Bytes ReadFile(const std::string& path);
+// The names of the entries of `folder`; none when it cannot be read.
+std::set<std::string> Listing(const std::string& folder);
 bool FileExists(const std::string& path);
 
 // Runs `work` in a forked child, for what must not touch the test process (resource
