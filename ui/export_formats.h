@@ -1,0 +1,33 @@
+// The file types the save dialogs offer, which one a chosen name and type write, and a
+// picture's PNG file.
+#pragma once
+
+#include <QByteArray>
+#include <string>
+
+#include "ui/shown_picture.h"
+
+namespace ui {
+
+// Bitmap first (selected when the dialog opens), PNG, everything last.
+extern const char kSaveFilter[];
+enum class SaveFormat { Bitmap, Png };
+// The position of each type in kSaveFilter.
+constexpr int kBitmapType = 0;
+constexpr int kPngType = 1;
+constexpr int kAllFilesType = 2;
+
+// What Save Image writes for a chosen file name and type: a name ending in .png or .bmp
+// (any case) says so itself; any other name is written as the chosen type says, PNG for
+// PNG and a bitmap otherwise.
+SaveFormat FormatForName(const std::string& name, int chosenType);
+// What Save All writes for the chosen type.
+SaveFormat FormatForType(int chosenType);
+// ".bmp" or ".png".
+const char* Extension(SaveFormat format);
+
+// The picture as a PNG file: 8-bit indexed with the Palm colour table, as dxr-export
+// writes it. Empty when it cannot be made.
+QByteArray PngFile(const ShownPicture& picture);
+
+}  // namespace ui
