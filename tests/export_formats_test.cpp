@@ -2,6 +2,9 @@
 // of a picture.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "tests/picture_window_helpers.h"
 #include "ui/export_formats.h"
 
@@ -51,6 +54,20 @@ TEST(ExportFormats, ThePngFileHoldsThePicturesExactPixels) {
   ASSERT_FALSE(png.isEmpty());
   EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), picture.pixels);
   EXPECT_TRUE(ui::PngFile(ui::ShownPicture()).isEmpty());
+}
+
+TEST(ExportFormats, ThePngFileIsByteForByteWhatDxrExportWrites) {
+  fixture::TempDir dir;
+  const std::string path = picturetest::PatternDatabase(dir, 3);
+  const std::string out = dir.Path() + "/exported";
+  const std::string command = std::string("'") + DXR_EXPORT_PATH + "' -q -j 1 -o '" + out + "' '" + path + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (int n = 0; n < 3; ++n) {
+    const QByteArray png = ui::PngFile(picturetest::Picture(path, n, 3));
+    const fixture::Bytes exported = fixture::ReadFile(out + "/DaubrixImage" + std::to_string(n + 1) + ".png");
+    ASSERT_FALSE(exported.empty());
+    EXPECT_TRUE(fixture::Bytes(png.begin(), png.end()) == exported) << "picture " << n;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "ui/export_formats.h"
 
-#include <QBuffer>
 #include <algorithm>
 #include <cctype>
+
+#include "database/bitmap_file.h"
+#include "png/bitmap_png.h"
 
 namespace ui {
 
@@ -34,12 +36,10 @@ SaveFormat FormatForType(int chosenType) {
 const char* Extension(SaveFormat format) { return format == SaveFormat::Png ? ".png" : ".bmp"; }
 
 QByteArray PngFile(const ShownPicture& picture) {
-  QByteArray bytes;
-  if (picture.IsNull()) return bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!picture.pixels.save(&buffer, "PNG")) bytes.clear();
-  return bytes;
+  if (picture.IsNull() || picture.bitmapFile.size() != kBitmapFileBytes) return QByteArray();
+  const png::EncodedFile file = png::EncodeBitmapImage(picture.bitmapFile.data());
+  if (!file.error.empty()) return QByteArray();
+  return QByteArray(reinterpret_cast<const char*>(file.bytes.data()), static_cast<qsizetype>(file.bytes.size()));
 }
 
 }  // namespace ui

@@ -27,7 +27,8 @@ SaveFormat FormatForType(int chosenType);
 const char* Extension(SaveFormat format);
 
 // The picture as a PNG file: 8-bit indexed with the Palm colour table, as dxr-export
-// writes it. Empty when it cannot be made.
+// writes it, byte for byte. Empty when it cannot be made (a picture not made from a
+// database's bitmap file image).
 QByteArray PngFile(const ShownPicture& picture);
 
 }  // namespace ui
