@@ -4,6 +4,9 @@
 #include <cctype>
 
 #include "database/bitmap_file.h"
+#include "picture/file_writer.h"
+#include "platform/file_error.h"
+#include "platform/prompts.h"
 #include "png/bitmap_png.h"
 
 namespace ui {
@@ -34,6 +37,35 @@ SaveFormat FormatForType(int chosenType) {
 }
 
 const char* Extension(SaveFormat format) { return format == SaveFormat::Png ? ".png" : ".bmp"; }
+
+std::string ForFormat(const std::string& text, SaveFormat format) {
+  if (format == SaveFormat::Bitmap) return text;
+  std::string out = text;
+  for (std::string::size_type at = out.find(".bmp"); at != std::string::npos; at = out.find(".bmp", at + 4)) {
+    out.replace(at, 4, ".png");
+  }
+  return out;
+}
+
+bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::int32_t size) {
+  if (!bitmapFile || size != static_cast<std::int32_t>(kBitmapFileBytes)) return false;
+  const png::EncodedFile file = png::EncodeBitmapImage(bitmapFile);
+  if (!file.error.empty()) return false;
+  const std::optional<platform::FileErrorCause> failed =
+      picture::WriteWholeFile(path, file.bytes.data(), file.bytes.size());
+  if (failed) {
+    // The picture object's own error box.
+    platform::MessageRequest request;
+    request.owner = platform::MainWindow();
+    request.text = platform::CFileException(*failed, path).GetErrorMessage();
+    request.caption = "CPicture Error";
+    request.icon = platform::Icon::Error;
+    request.buttons = platform::Buttons::Ok;
+    platform::Prompts().ShowMessage(request);
+    return false;
+  }
+  return true;
+}
 
 QByteArray PngFile(const ShownPicture& picture) {
   if (picture.IsNull() || picture.bitmapFile.size() != kBitmapFileBytes) return QByteArray();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
 #include <string>
 
 #include "ui/shown_picture.h"
@@ -25,6 +26,14 @@ SaveFormat FormatForName(const std::string& name, int chosenType);
 SaveFormat FormatForType(int chosenType);
 // ".bmp" or ".png".
 const char* Extension(SaveFormat format);
+
+// `text` naming bitmap files (".bmp") made to name files of `format`.
+std::string ForFormat(const std::string& text, SaveFormat format);
+
+// Writes the picture of the `size` bytes of `bitmapFile` to `path` as PNG, the way a
+// picture object writes its bitmap file: a file that cannot be opened shows the picture
+// object's error box and gives false; a failed write throws platform::CFileException.
+bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::int32_t size);
 
 // The picture as a PNG file: 8-bit indexed with the Palm colour table, as dxr-export
 // writes it, byte for byte. Empty when it cannot be made (a picture not made from a

@@ -13,6 +13,7 @@
 #include "ui/links.h"
 #include "ui/reader_layout.h"
 #include "ui/strip_control.h"
+#include "ui/view_extras.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ CReaderDlg::CReaderDlg(QWidget* parent)
       }
     }
   }
+  m_extras = new CViewExtras(this, QRect(layout::kViewLeft, layout::kViewTop, 320, 256));
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }

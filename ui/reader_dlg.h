@@ -19,6 +19,7 @@ class QLabel;
 class CButton;
 class CLinkLabel;
 class CStripControl;
+class CViewExtras;
 
 namespace platform {
 class SurfaceWidget;
@@ -94,6 +95,8 @@ class CReaderDlg : public QDialog {
   // The reader window's client area, on which the large view is drawn.
   platform::SurfaceWidget* ClientArea() const { return m_clientArea; }
   CStripControl* Strip() const { return m_strip; }
+  // The picture window, copying and dragging around the large view.
+  CViewExtras* Extras() const { return m_extras; }
 
   std::int32_t Current() const { return m_current; }
   std::int32_t FirstVisible() const { return m_firstVisible; }
@@ -169,6 +172,8 @@ class CReaderDlg : public QDialog {
 
   // The folder of the file chosen in the last save dialog, with its trailing separator.
   std::string m_exportFolder;
+  int m_saveType = 0;  // the file type chosen in the last save dialog
+  CViewExtras* m_extras = nullptr;
 
   // Repaint bookkeeping.
   bool m_repaintPosted = false;

@@ -7,11 +7,12 @@
 #include <utility>
 
 #include "picture/picture.h"
+#include "ui/export_formats.h"
+#include "ui/folder_settings.h"
 #include "ui/reader_dlg.h"
 
 namespace {
 
-const char kBitmapFilter[] = "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||";
 // 192 characters.
 const char kSaveAllFormat[] =
     "This will save all images as: %s1.bmp, %s2.bmp, ..., %s%d.bmp. \n"
@@ -82,13 +83,16 @@ void CReaderDlg::OnSaveImage() {
   request.save = true;
   request.initialName = Format("DaubrixImage%d", m_current + 1);
   request.defaultExtension = "bmp";
-  request.filter = kBitmapFilter;
+  request.filter = ui::kSaveFilter;
   request.hideReadOnly = true;
   request.overwritePrompt = true;
+  request.initialFolder = folders::SaveStart();
+  request.chosenType = &m_saveType;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
   auto [folder, name] = SplitChosenPath(*path);
   m_exportFolder = folder;
+  folders::ExportChosen(folder);
   SaveImage(m_current, name);
 }
 
@@ -98,20 +102,26 @@ void CReaderDlg::OnSaveAllImages() {
   request.owner = this;
   request.save = true;
   request.initialName = "DaubrixImage";
-  request.filter = kBitmapFilter;
+  request.filter = ui::kSaveFilter;
   request.hideReadOnly = true;
+  request.initialFolder = folders::SaveStart();
+  int type = ui::kBitmapType;
+  request.chosenType = &type;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
   auto [folder, base] = SplitChosenPath(*path);
 
   platform::MessageRequest confirm;
   confirm.owner = this;
-  confirm.text = Format(kSaveAllFormat, base.c_str(), base.c_str(), base.c_str(), m_imageCount);
+  const std::string format = ui::ForFormat(kSaveAllFormat, ui::FormatForType(type));
+  confirm.text = Format(format.c_str(), base.c_str(), base.c_str(), base.c_str(), m_imageCount);
   confirm.caption = "Save all images?";
   confirm.icon = platform::Icon::Question;
   confirm.buttons = platform::Buttons::OkCancel;
   if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
   m_exportFolder = folder;
+  m_saveType = type;
+  folders::ExportChosen(folder);
   SaveAllImages(base);
 }
 
@@ -131,14 +141,19 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
   }
   CPicture picture;
   picture.LoadFromMemory(image, imageSize);
-  picture.SaveToBitmapFile(m_exportFolder + name);
+  if (ui::FormatForName(name, m_saveType) == ui::SaveFormat::Png) {
+    if (picture.HasPicture()) ui::SavePngFile(m_exportFolder + name, image, imageSize);
+  } else {
+    picture.SaveToBitmapFile(m_exportFolder + name);
+  }
   return true;
 }
 
 bool CReaderDlg::SaveAllImages(std::string base) {
   const auto progress = std::make_unique<SaveProgress>(this, m_imageCount);
   for (std::int32_t i = 0; i < m_imageCount; ++i) {
-    const std::string name = Format("%s%d.bmp", base.c_str(), i + 1);
+    const std::string name =
+        Format(ui::ForFormat("%s%d.bmp", ui::FormatForType(m_saveType)).c_str(), base.c_str(), i + 1);
     progress->Step(i, m_imageCount, name);
     SaveImage(i, name);
   }

@@ -12,6 +12,8 @@
 #include "ui/reader_dlg.h"
 #include "ui/reader_layout.h"
 #include "ui/strip_control.h"
+#include "ui/folder_settings.h"
+#include "ui/view_extras.h"
 
 using namespace layout;
 
@@ -50,12 +52,15 @@ void CReaderDlg::OnOpenDatabase() {
   request.initialName = "DaubrixProImagesHR.PDB";
   request.filter = "Palm Database File (*.PDB)|*.PDB||";
   request.fileMustExist = true;
+  request.initialFolder = folders::OpenStart();
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
+  folders::DatabaseOpened(*path, true);
   OpenChosenDatabase(*path);
 }
 
 void CReaderDlg::OpenDatabaseFile(const std::string& path) {
+  folders::DatabaseOpened(path, false);
   Dispatch([this, &path] { OpenChosenDatabase(path); });
 }
 
@@ -69,6 +74,7 @@ void CReaderDlg::OpenChosenDatabase(const std::string& path) {
   m_clientArea->EraseSurface(ButtonFaceColor());
   m_strip->EraseSurface(ButtonFaceColor());
   m_shownIndex = -1;
+  m_extras->Erased();
   const navigation::Position inside = navigation::Reopened(Position(), m_imageCount);
   m_current = inside.current;
   m_firstVisible = inside.firstVisible;
@@ -139,6 +145,7 @@ void CReaderDlg::DefaultPaint() {
   m_clientArea->EraseSurface(ButtonFaceColor());
   m_strip->EraseSurface(ButtonFaceColor());
   m_shownIndex = -1;
+  m_extras->Erased();
 }
 
 void CReaderDlg::ReportSequenceMessages(const std::vector<platform::MessageRequest>& raised,
@@ -168,6 +175,7 @@ bool CReaderDlg::ShowImage(std::int32_t index) {
     MarkSelection(false);
   }
   m_shownIndex = index;
+  m_extras->Shown(index, image, imageSize);
   DescribeViews();
   return true;
 }
