@@ -198,51 +198,51 @@ void CPictureWindow::wheelEvent(QWheelEvent* event) {
 
 void CPictureWindow::paintEvent(QPaintEvent* event) {
   const qreal r = devicePixelRatioF();
-  if (!m_frameValid || m_frame.size() != ViewSize() || m_frame.devicePixelRatio() != r) Compose();
+  if (!m_frameValid || m_composedFor != ViewSize() || m_composedRatio != r) Compose();
   QPainter painter(viewport());
   painter.setCompositionMode(QPainter::CompositionMode_Source);
+  // In device pixels: the picture's pixels land on the screen's one for one.
+  painter.setTransform(QTransform::fromScale(1 / r, 1 / r));
   const QRect area = event->rect();
-  painter.drawImage(QRectF(area), m_frame, QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r));
+  const QRect exposed = QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r).toAlignedRect();
+  const QRegion around = QRegion(exposed) - QRegion(m_frameRect);
+  for (const QRect& part : around) painter.fillRect(part, Background());
+  const QRect shown = exposed & m_frameRect;
+  if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), m_frame, shown.translated(-m_frameRect.topLeft()));
 }
 
-// The view in device pixels: the background, and over it every visible picture pixel as
-// a block of multiple x multiple pixels, each row of blocks made once and copied down.
+// The visible part of the picture in device pixels, every picture pixel a block of
+// multiple x multiple pixels: each row of blocks is made once and copied down.
 void CPictureWindow::Compose() {
   const QSize view = ViewSize();
-  if (m_frame.size() != view) m_frame = QImage(view, QImage::Format_RGB32);
-  m_frame.setDevicePixelRatio(devicePixelRatioF());
+  m_composedFor = view;
+  m_composedRatio = devicePixelRatioF();
   m_frameValid = true;
-  if (m_frame.isNull()) return;
-  const QRgb back = Background().rgb();
-  if (m_picture.IsNull()) {
-    m_frame.fill(back);
-    return;
-  }
+  m_frameRect = QRect();
+  if (m_picture.IsNull()) return;
   const QImage& picture = m_picture.pixels;
   const int m = Multiple();
   const QPoint at = PictureOffset();
-  const int x0 = std::max(0, at.x()), x1 = std::min(view.width(), at.x() + picture.width() * m);
-  const int y0 = std::max(0, at.y()), y1 = std::min(view.height(), at.y() + picture.height() * m);
-  const int width = view.width();
+  const QRect visible = QRect(at, picture.size() * m) & QRect(QPoint(0, 0), view);
+  if (visible.isEmpty()) return;
+  if (m_frame.size() != visible.size()) m_frame = QImage(visible.size(), QImage::Format_RGB32);
+  if (m_frame.isNull()) return;
+  m_frameRect = visible;
+  const int x0 = visible.left() - at.x(), width = visible.width();  // in the enlarged picture
+  const int y0 = visible.top() - at.y();
   const qsizetype stride = m_frame.bytesPerLine();
   uchar* bits = m_frame.bits();
-  for (int y = 0; y < view.height(); ++y) {
+  for (int y = 0; y < visible.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(bits + stride * y);
-    if (y < y0 || y >= y1 || x0 >= x1) {
-      std::fill_n(row, width, back);
+    if (y > 0 && (y0 + y) % m != 0) {
+      std::memcpy(row, bits + stride * (y - 1), sizeof(QRgb) * static_cast<std::size_t>(width));
       continue;
     }
-    std::fill_n(row, x0, back);
-    std::fill_n(row + x1, width - x1, back);
-    if (y > y0 && (y - at.y()) % m != 0) {
-      std::memcpy(row + x0, bits + stride * (y - 1) + sizeof(QRgb) * x0, sizeof(QRgb) * (x1 - x0));
-      continue;
-    }
-    const auto* source = reinterpret_cast<const QRgb*>(picture.constScanLine((y - at.y()) / m));
-    int column = (x0 - at.x()) / m;
-    int count = m - (x0 - at.x()) % m;
-    for (int x = x0; x < x1; x += count, count = m, ++column) {
-      std::fill_n(row + x, std::min(count, x1 - x), source[column]);
+    const auto* source = reinterpret_cast<const QRgb*>(picture.constScanLine((y0 + y) / m));
+    int column = x0 / m;
+    int count = m - x0 % m;
+    for (int x = 0; x < width; x += count, count = m, ++column) {
+      std::fill_n(row + x, std::min(count, width - x), source[column]);
     }
   }
 }

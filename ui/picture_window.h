@@ -61,6 +61,11 @@ class CPictureWindow : public QAbstractScrollArea {
   int m_wheel = 0;
   bool m_wasMaximized = false;
   bool m_updatingBars = false;
-  QImage m_frame;  // the view as last composed, in device pixels
+  // The visible part of the enlarged picture as last composed, and where it lies in the
+  // view, in device pixels; the view around it is background.
+  QImage m_frame;
+  QRect m_frameRect;
+  QSize m_composedFor;  // the view size it was composed for
+  qreal m_composedRatio = 0;
   bool m_frameValid = false;
 };
