@@ -91,9 +91,10 @@ bool WriteDragFile(const QString& path, const QByteArray& png) {
   const int current = g_currentFile.load();
   const int next = current == 0 ? 1 : 0;
   if (!CopyPath(g_file[static_cast<std::size_t>(next)].data(), local)) return false;
-  if (current >= 0 && std::strcmp(g_file[static_cast<std::size_t>(current)].data(), local.constData()) != 0) {
-    ::unlink(g_file[static_cast<std::size_t>(current)].data());
-  }
+  // The file dragged before goes first, even under the same name: the new one is then
+  // always written unnamed and named once whole, leaving nothing behind if a signal
+  // ends the program half-way.
+  if (current >= 0) ::unlink(g_file[static_cast<std::size_t>(current)].data());
   g_currentFile.store(next);
   try {
     return !picture::WriteWholeFile(local.toStdString(), png.constData(), static_cast<std::size_t>(png.size()));
