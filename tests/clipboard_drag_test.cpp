@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 #include <cstdlib>
 #include <memory>
@@ -90,6 +92,38 @@ TEST(ClipboardDrag, TheFolderGoesWhenTheProgramEndsOrIsEndedBySignal) {
       EXPECT_EQ(report, std::optional<std::string>("")) << "the file was written";
     }
     EXPECT_TRUE(fixture::Listing(tempPath).empty()) << "left behind: " << fixture::Listing(tempPath).size();
+  }
+}
+
+TEST(ClipboardDrag, ADragStartsFromAPressInsideTheAreaMovedFarEnough) {
+  QWidget widget;
+  widget.resize(400, 300);
+  int started = 0;
+  new ui::DragStarter(&widget, [] { return QRect(100, 100, 100, 100); }, [&] { ++started; });
+  const int far = QApplication::startDragDistance();
+  auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  struct Case {
+    const char* name;
+    QPoint press;
+    Qt::MouseButton button;
+    int moved;
+    int expected;
+  } cases[] = {
+      {"inside, moved far enough", {150, 150}, Qt::LeftButton, far, 1},
+      {"inside, not far enough", {150, 150}, Qt::LeftButton, far - 1, 0},
+      {"outside", {50, 150}, Qt::LeftButton, far + 5, 0},
+      {"the right button", {150, 150}, Qt::RightButton, far + 5, 0},
+  };
+  for (const Case& c : cases) {
+    started = 0;
+    send(QEvent::MouseButtonPress, c.press, c.button, c.button);
+    send(QEvent::MouseMove, c.press + QPoint(c.moved, 0), Qt::NoButton, c.button);
+    send(QEvent::MouseMove, c.press + QPoint(c.moved, 0), Qt::NoButton, c.button);  // once only
+    send(QEvent::MouseButtonRelease, c.press + QPoint(c.moved, 0), c.button, Qt::NoButton);
+    EXPECT_EQ(started, c.expected) << c.name;
   }
 }
 
