@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
-#include <algorithm>
 
 #include "platform/file_error.h"
 #include "platform/qt_dc.h"
@@ -30,33 +29,7 @@ const char kWhereImagesText[] =
     "Make sure you installed latest Daubrix-PRO version (1.8.6 or upper) on your palm \n"
     "and you HotSynced your device recently. \n";
 
-// Prompts that pass everything on and keep the messages shown.
-class RecordingPrompts final : public platform::IPrompts {
- public:
-  RecordingPrompts(platform::IPrompts& inner, std::vector<platform::MessageRequest>& shown)
-      : m_inner(inner), m_shown(shown) {}
-
-  platform::Answer ShowMessage(const platform::MessageRequest& request) override {
-    if (!ui::ContainsMessage(m_shown, request)) m_shown.push_back(request);
-    return m_inner.ShowMessage(request);
-  }
-  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest& request) override {
-    return m_inner.ShowFileDialog(request);
-  }
-
- private:
-  platform::IPrompts& m_inner;
-  std::vector<platform::MessageRequest>& m_shown;
-};
-
 }  // namespace
-
-bool ui::ContainsMessage(const std::vector<platform::MessageRequest>& list,
-                         const platform::MessageRequest& message) {
-  return std::any_of(list.begin(), list.end(), [&](const platform::MessageRequest& m) {
-    return platform::SameMessage(m, message);
-  });
-}
 
 CReaderDlg::CReaderDlg(QWidget* parent)
     : QDialog(parent), m_icon(LoadIconResource(IDR_MAINFRAME_ICON)) {
@@ -83,6 +56,8 @@ QWidget* CReaderDlg::GetDlgItem(int id) const {
 
 void CReaderDlg::DoDataExchange() {
   m_strip = qobject_cast<CStripControl*>(GetDlgItem(IDC_STRIP));
+  m_stripView.Attach(m_strip);
+  m_largeView.Attach(m_clientArea);
   m_downloadLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_DOWNLOAD_LINK));
   m_downloadLink->SubclassWindow();
   m_buyLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_BUY_LINK));
@@ -153,22 +128,13 @@ void CReaderDlg::ConnectCommands() {
 void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) { Dispatch([this, handler] { (this->*handler)(); }); }
 
 void CReaderDlg::Dispatch(const std::function<void()>& command) {
-  // A user's command reports what it meets, each message once; the repaints that follow
-  // it say none of that again.
-  m_lastSequenceMessages.clear();
-  if (m_commandDepth++ == 0) m_saidByCommand.clear();
-  {
-    RecordingPrompts recorder(platform::Prompts(), m_saidByCommand);
-    platform::ScopedPrompts scope(&recorder);
-    try {
-      command();
-    } catch (const platform::CFileException& error) {
-      platform::ReportFileException(error);
-    }
-  }
-  if (--m_commandDepth == 0) {
-    m_lastSequenceMessages = m_saidByCommand;
-    m_saidByCommand.clear();
+  const ui::RepaintSequence::Command running(m_repaint);
+  ui::KeepingPrompts recorder(platform::Prompts(), m_repaint.SaidByCommand(), true);
+  platform::ScopedPrompts scope(&recorder);
+  try {
+    command();
+  } catch (const platform::CFileException& error) {
+    platform::ReportFileException(error);
   }
 }
 

@@ -12,8 +12,11 @@
 
 #include "database/image_database.h"
 #include "platform/prompts.h"
+#include "ui/large_view.h"
 #include "ui/navigation.h"
+#include "ui/repaint_sequence.h"
 #include "ui/resource.h"
+#include "ui/strip_view.h"
 
 class QLabel;
 class CButton;
@@ -24,15 +27,6 @@ namespace platform {
 class SurfaceWidget;
 class WindowMenu;
 }  // namespace platform
-
-namespace ui {
-// `list` holds the same message as `message`.
-bool ContainsMessage(const std::vector<platform::MessageRequest>& list,
-                     const platform::MessageRequest& message);
-}  // namespace ui
-
-// The image index whose selection frame is on screen, -1 when none is.
-extern std::int32_t g_markedIndex;
 
 class CReaderDlg : public QDialog {
   Q_OBJECT
@@ -66,9 +60,8 @@ class CReaderDlg : public QDialog {
   // Opens `path` as a user command, exactly as when it is chosen in Open Images.
   void OpenDatabaseFile(const std::string& path);
 
-  // Drawing.
+  // Drawing: the views draw themselves.
   bool ShowImage(std::int32_t index);
-  bool DrawThumbnail(std::int32_t index, int x, int y);
   void DrawStrip();
   void MarkSelection(bool eraseOnly);
   void CenterStripOnCurrent();
@@ -133,15 +126,11 @@ class CReaderDlg : public QDialog {
   void OnPromptsClosed();
   // Tells assistive technology which pictures the views show.
   void DescribeViews();
-  void ReportSequenceMessages(const std::vector<platform::MessageRequest>& raised,
-                              bool byRepaintRequest);
-  void DrawSelectionFrame(int slot, const QColor& color);
 
   QIcon m_icon;
   std::int32_t m_current = 0;
   std::int32_t m_firstVisible = 0;
   std::int32_t m_imageCount = 0;
-  std::int32_t m_shownIndex = -1;  // the picture last drawn in the large view
   CImageDatabase m_database;
   CStripControl* m_strip = nullptr;
   CLinkLabel* m_downloadLink = nullptr;
@@ -170,15 +159,7 @@ class CReaderDlg : public QDialog {
   // The folder of the file chosen in the last save dialog, with its trailing separator.
   std::string m_exportFolder;
 
-  // Repaint bookkeeping.
-  bool m_repaintPosted = false;
-  bool m_eraseRequested = false;
-  bool m_inSequence = false;
-  bool m_sequenceAgain = false;
-  bool m_repaintWaiting = false;  // requested while a box was open
-  // Messages shown during the user command that runs now (and the ones it runs in).
-  std::vector<platform::MessageRequest> m_saidByCommand;
-  int m_commandDepth = 0;
-  // Messages the last repaint sequence raised, while no user command came after it.
-  std::vector<platform::MessageRequest> m_lastSequenceMessages;
+  ui::LargeView m_largeView;
+  ui::StripView m_stripView;
+  ui::RepaintSequence m_repaint;
 };
