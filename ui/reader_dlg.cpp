@@ -29,6 +29,25 @@ const char kWhereImagesText[] =
     "Make sure you installed latest Daubrix-PRO version (1.8.6 or upper) on your palm \n"
     "and you HotSynced your device recently. \n";
 
+// The push buttons of the template: the command each gives and the bitmap it shows.
+struct ButtonCommand {
+  int id;
+  int bitmap;  // 0: the button shows its text
+  void (CReaderDlg::*handler)();
+};
+const ButtonCommand kButtons[] = {
+    {IDOK, IDB_EXIT, &CReaderDlg::OnOK},
+    {IDC_OPEN_DB, IDB_OPEN_DB, &CReaderDlg::OnOpenDatabase},
+    {IDC_NEXT_IMAGE, IDB_NEXT_IMAGE, &CReaderDlg::OnNextImage},
+    {IDC_PREV_IMAGE, IDB_PREV_IMAGE, &CReaderDlg::OnPrevImage},
+    {IDC_STRIP_LEFT, IDB_STRIP_LEFT, &CReaderDlg::OnStripLeft},
+    {IDC_STRIP_RIGHT, IDB_STRIP_RIGHT, &CReaderDlg::OnStripRight},
+    {IDC_SAVE_IMAGE, IDB_SAVE_IMAGE, &CReaderDlg::OnSaveImage},
+    {IDC_SAVE_ALL, IDB_SAVE_ALL, &CReaderDlg::OnSaveAllImages},
+    {IDC_ABOUT, IDB_ABOUT, &CReaderDlg::OnAbout},
+    {IDC_WHERE_IMAGES, 0, &CReaderDlg::OnWhereImages},
+};
+
 }  // namespace
 
 CReaderDlg::CReaderDlg(QWidget* parent)
@@ -48,8 +67,9 @@ CReaderDlg::CReaderDlg(QWidget* parent)
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }
 
 QWidget* CReaderDlg::GetDlgItem(int id) const {
-  for (const auto& entry : m_controlsById) {
-    if (entry.first == id) return entry.second;
+  if (id == IDC_STATIC) return nullptr;
+  for (QWidget* control : m_templateControls) {
+    if (control->property("dialogId").toInt() == id) return control;
   }
   return nullptr;
 }
@@ -62,15 +82,6 @@ void CReaderDlg::DoDataExchange() {
   m_downloadLink->SubclassWindow();
   m_buyLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_BUY_LINK));
   m_buyLink->SubclassWindow();
-  m_prevButton = qobject_cast<CButton*>(GetDlgItem(IDC_PREV_IMAGE));
-  m_nextButton = qobject_cast<CButton*>(GetDlgItem(IDC_NEXT_IMAGE));
-  m_stripLeftButton = qobject_cast<CButton*>(GetDlgItem(IDC_STRIP_LEFT));
-  m_stripRightButton = qobject_cast<CButton*>(GetDlgItem(IDC_STRIP_RIGHT));
-  m_openButton = qobject_cast<CButton*>(GetDlgItem(IDC_OPEN_DB));
-  m_saveImageButton = qobject_cast<CButton*>(GetDlgItem(IDC_SAVE_IMAGE));
-  m_saveAllButton = qobject_cast<CButton*>(GetDlgItem(IDC_SAVE_ALL));
-  m_aboutButton = qobject_cast<CButton*>(GetDlgItem(IDC_ABOUT));
-  m_exitButton = qobject_cast<CButton*>(GetDlgItem(IDOK));
 }
 
 bool CReaderDlg::OnInitDialog() {
@@ -86,34 +97,20 @@ bool CReaderDlg::OnInitDialog() {
     }
   }
   setWindowIcon(m_icon);  // one call sets both the large and the small icon
-  m_prevButton->SetBitmap(LoadBitmapResource(IDB_PREV_IMAGE));
-  m_nextButton->SetBitmap(LoadBitmapResource(IDB_NEXT_IMAGE));
-  m_stripRightButton->SetBitmap(LoadBitmapResource(IDB_STRIP_RIGHT));
-  m_stripLeftButton->SetBitmap(LoadBitmapResource(IDB_STRIP_LEFT));
-  m_openButton->SetBitmap(LoadBitmapResource(IDB_OPEN_DB));
-  m_saveImageButton->SetBitmap(LoadBitmapResource(IDB_SAVE_IMAGE));
-  m_saveAllButton->SetBitmap(LoadBitmapResource(IDB_SAVE_ALL));
-  m_exitButton->SetBitmap(LoadBitmapResource(IDB_EXIT));
-  m_aboutButton->SetBitmap(LoadBitmapResource(IDB_ABOUT));
+  for (const ButtonCommand& b : kButtons) {
+    if (b.bitmap != 0) qobject_cast<CButton*>(GetDlgItem(b.id))->SetBitmap(LoadBitmapResource(b.bitmap));
+  }
   return true;
 }
 
 void CReaderDlg::ConnectCommands() {
-  auto route = [this](QAbstractButton* button, void (CReaderDlg::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this, [this, handler] { RunCommand(handler); });
-  };
-  route(m_exitButton, &CReaderDlg::OnOK);
-  route(m_openButton, &CReaderDlg::OnOpenDatabase);
-  route(m_nextButton, &CReaderDlg::OnNextImage);
-  route(m_prevButton, &CReaderDlg::OnPrevImage);
-  route(m_stripLeftButton, &CReaderDlg::OnStripLeft);
-  route(m_stripRightButton, &CReaderDlg::OnStripRight);
-  route(m_saveImageButton, &CReaderDlg::OnSaveImage);
-  route(m_saveAllButton, &CReaderDlg::OnSaveAllImages);
-  route(m_aboutButton, &CReaderDlg::OnAbout);
+  for (const ButtonCommand& b : kButtons) {
+    const auto handler = b.handler;
+    connect(qobject_cast<QAbstractButton*>(GetDlgItem(b.id)), &QAbstractButton::clicked, this,
+            [this, handler] { RunCommand(handler); });
+  }
   connect(m_strip, &CStripControl::clicked, this,
           [this] { RunCommand(&CReaderDlg::OnStripClicked); });
-  route(qobject_cast<QAbstractButton*>(GetDlgItem(IDC_WHERE_IMAGES)), &CReaderDlg::OnWhereImages);
   ConnectKeys();
   setAcceptDrops(true);
   // On a screen of another resolution both views are drawn anew.
@@ -122,7 +119,8 @@ void CReaderDlg::ConnectCommands() {
   // The strip and whatever lies over the large view pass their wheel turns on.
   WatchWheel(m_strip);
   WatchWheel(m_clientArea);
-  if (QWidget* over = childAt(QPoint(layout::kViewLeft + 160, layout::kViewTop + 128))) WatchWheel(over);
+  const QPoint middle(layout::kViewLeft + layout::kViewWidth / 2, layout::kViewTop + layout::kViewHeight / 2);
+  if (QWidget* over = childAt(middle)) WatchWheel(over);
 }
 
 void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) { Dispatch([this, handler] { (this->*handler)(); }); }

@@ -18,8 +18,6 @@
 #include "ui/resource.h"
 #include "ui/strip_view.h"
 
-class QLabel;
-class CButton;
 class CLinkLabel;
 class CStripControl;
 
@@ -135,20 +133,10 @@ class CReaderDlg : public QDialog {
   CStripControl* m_strip = nullptr;
   CLinkLabel* m_downloadLink = nullptr;
   CLinkLabel* m_buyLink = nullptr;
-  CButton* m_prevButton = nullptr;
-  CButton* m_nextButton = nullptr;
-  CButton* m_stripLeftButton = nullptr;
-  CButton* m_stripRightButton = nullptr;
-  CButton* m_openButton = nullptr;
-  CButton* m_saveImageButton = nullptr;
-  CButton* m_saveAllButton = nullptr;
-  CButton* m_aboutButton = nullptr;
-  CButton* m_exitButton = nullptr;
 
   // What stands in for the platform's window: its client area, controls and menu.
   platform::SurfaceWidget* m_clientArea = nullptr;
   std::vector<QWidget*> m_templateControls;
-  std::vector<std::pair<int, QWidget*>> m_controlsById;
   platform::WindowMenu* m_windowMenu = nullptr;
   bool m_windowWatched = false;
 

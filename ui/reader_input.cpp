@@ -58,7 +58,7 @@ bool CReaderDlg::TurnWheel(QWheelEvent* event, QPoint at) {
     back = &CReaderDlg::OnStripLeft;
     on = &CReaderDlg::OnStripRight;
     remainder = &m_stripWheel;
-  } else if (QRect(layout::kViewLeft, layout::kViewTop, 320, 256).contains(at)) {
+  } else if (QRect(layout::kViewLeft, layout::kViewTop, layout::kViewWidth, layout::kViewHeight).contains(at)) {
     back = &CReaderDlg::OnPrevImage;
     on = &CReaderDlg::OnNextImage;
     remainder = &m_viewWheel;
@@ -93,13 +93,8 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-void CReaderDlg::dragEnterEvent(QDragEnterEvent* event) {
-  if (DroppedFile(event->mimeData()).isEmpty()) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-}
+// Entering and moving over the window alike: a drag is taken only with a file to open.
+void CReaderDlg::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void CReaderDlg::dragMoveEvent(QDragMoveEvent* event) {
   if (DroppedFile(event->mimeData()).isEmpty()) {

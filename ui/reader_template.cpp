@@ -1,53 +1,25 @@
 // The reader window's control template and the code that builds the window from it.
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeySequence>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QShortcut>
 
 #include "platform/qt_dc.h"
 #include "platform/qt_window_menu.h"
-#include "ui/button.h"
-#include "ui/link_label.h"
+#include "ui/dialog_template.h"
 #include "ui/reader_dlg.h"
-#include "ui/strip_control.h"
+#include "ui/texts.h"
 
 namespace {
 
-// Dialog units at the reference scale (base units 6 x 13): 1.5 and 1.625 pixels per
-// unit, each value rounded to the nearest pixel, halves upward.
-int DialogX(int units) { return (units * 3 + 1) / 2; }
-int DialogY(int units) { return (units * 13 + 4) / 8; }
+using dialog::ControlTemplate;
+using dialog::Kind;
 
 constexpr int kDialogWidthUnits = 497;
 constexpr int kDialogHeightUnits = 220;
 
-enum class Kind {
-  Strip,
-  PushButton,
-  FlatButton,
-  WhiteRect,
-  Picture,
-  EtchedFrame,
-  DropList,
-  Text,
-  Link,
-};
-
-struct ControlTemplate {
-  int id;
-  Kind kind;
-  const char* text;
-  int x, y, cx, cy;  // dialog units
-  int bitmap;        // pictures only
-  bool visible;
-};
-
 // Template 102, in template order.
-const ControlTemplate kReaderTemplate[] = {
+const std::vector<ControlTemplate> kReaderTemplate = {
     {IDC_STRIP, Kind::Strip, "", 24, 170, 450, 42, 0, true},
     {IDC_STRIP_LEFT, Kind::PushButton, "<", 6, 170, 18, 42, 0, true},
     {IDC_STRIP_RIGHT, Kind::PushButton, ">", 474, 170, 18, 42, 0, true},
@@ -65,39 +37,9 @@ const ControlTemplate kReaderTemplate[] = {
     {IDC_ABOUT, Kind::PushButton, "&About", 435, 124, 57, 21, 0, true},
     {IDC_WHERE_IMAGES, Kind::FlatButton, "<- Where can I find my Daubrix-PRO images?", 328, 70,
      164, 12, 0, true},
-    {IDC_DOWNLOAD_LINK, Kind::Link, "Download Daubrix-PRO for your Palm!", 244, 34, 140, 14, 0,
-     true},
+    {IDC_DOWNLOAD_LINK, Kind::Link, g_downloadText, 244, 34, 140, 14, 0, true},
     {IDC_BUY_LINK, Kind::Link, "Buy Daubrix-PRO, Only $14.95 USD", 244, 47, 175, 14, 0, true},
     {IDC_STATIC, Kind::Picture, "", 419, 13, 67, 39, IDB_LOGO, true},
-};
-
-// The static control with an etched frame around the large view: two pixels of edge,
-// an interior that shows what lies beneath. Its clicks go nowhere.
-class EtchedFrame : public QWidget {
- public:
-  explicit EtchedFrame(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const int r = width() - 1, b = height() - 1;
-    const QColor shadow = palette().color(QPalette::Dark);
-    const QColor light = palette().color(QPalette::Light);
-    painter.setPen(shadow);
-    painter.drawLine(0, 0, r - 1, 0);
-    painter.drawLine(0, 0, 0, b - 1);
-    painter.drawLine(r - 1, 1, r - 1, b - 1);
-    painter.drawLine(1, b - 1, r - 1, b - 1);
-    painter.setPen(light);
-    painter.drawLine(1, 1, r - 2, 1);
-    painter.drawLine(1, 1, 1, b - 2);
-    painter.drawLine(r, 0, r, b);
-    painter.drawLine(0, b, r, b);
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) event->accept();
-    else QWidget::mousePressEvent(event);
-  }
 };
 
 // Names a screen reader says for the controls whose texts are only arrows.
@@ -115,7 +57,7 @@ const AccessibleName kAccessibleNames[] = {
 }  // namespace
 
 void CReaderDlg::CreateFromTemplate() {
-  setWindowTitle(QStringLiteral("Daubrix Zerevor Erivaz 1.0beta"));
+  setWindowTitle(QString::fromUtf8(g_productCaption));
   // A top-level window of its own (own task-bar entry) with title bar, window menu and
   // close box; fixed size, no minimise or maximise box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -123,114 +65,17 @@ void CReaderDlg::CreateFromTemplate() {
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPixelSize(11);  // 8 points at 96 dots per inch
   setFont(font);
-  setFixedSize(DialogX(kDialogWidthUnits), DialogY(kDialogHeightUnits));
+  setFixedSize(dialog::UnitsToX(kDialogWidthUnits), dialog::UnitsToY(kDialogHeightUnits));
 
   m_clientArea = new platform::SurfaceWidget(this);
   m_clientArea->setGeometry(rect());
-
-  QWidget* whiteRect = nullptr;
-  for (const ControlTemplate& t : kReaderTemplate) {
-    const QRect area(DialogX(t.x), DialogY(t.y), DialogX(t.cx), DialogY(t.cy));
-    const QString text = QString::fromUtf8(t.text);
-    QWidget* control = nullptr;
-    switch (t.kind) {
-      case Kind::Strip: {
-        auto* strip = new CStripControl(this);
-        strip->setFocusPolicy(Qt::TabFocus);
-        control = strip;
-        break;
-      }
-      case Kind::PushButton:
-      case Kind::FlatButton: {
-        auto* button = new CButton(text, this);
-        button->setFocusPolicy(Qt::StrongFocus);
-        if (t.kind == Kind::FlatButton) {
-          button->setFlat(true);
-          button->SetTextAtBottom(true);
-        }
-        control = button;
-        break;
-      }
-      case Kind::WhiteRect: {
-        control = new QWidget(this);
-        QPalette white = control->palette();
-        white.setColor(QPalette::Window, QColor(255, 255, 255));
-        control->setPalette(white);
-        control->setAutoFillBackground(true);
-        whiteRect = control;
-        break;
-      }
-      case Kind::Picture: {
-        auto* label = new QLabel(this);
-        const QPixmap bitmap = LoadBitmapResource(t.bitmap);
-        label->setPixmap(bitmap);
-        control = label;
-        break;
-      }
-      case Kind::EtchedFrame: control = new EtchedFrame(this); break;
-      case Kind::DropList: {
-        auto* list = new QComboBox(this);
-        list->setFocusPolicy(Qt::StrongFocus);
-        control = list;
-        break;
-      }
-      case Kind::Link: {
-        auto* link = new CLinkLabel(this);
-        link->setText(text);
-        link->SetStyle(CLinkLabel::SS_NOTIFY);
-        control = link;
-        break;
-      }
-      case Kind::Text: {
-        auto* label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
-        control = label;
-        break;
-      }
-    }
-    if (t.kind == Kind::Picture) {
-      // A picture control takes its bitmap's own size.
-      auto* label = static_cast<QLabel*>(control);
-      const QSize own = label->pixmap().isNull() ? area.size()
-                                                 : label->pixmap().deviceIndependentSize().toSize();
-      control->setGeometry(QRect(area.topLeft(), own));
-    } else if (t.kind == Kind::DropList) {
-      // The template's height is that of the list when dropped; the field keeps its own.
-      control->setGeometry(area.x(), area.y(), area.width(), control->sizeHint().height());
-    } else {
-      control->setGeometry(area);
-    }
-    if (t.kind != Kind::Strip && t.kind != Kind::PushButton && t.kind != Kind::FlatButton &&
-        t.kind != Kind::DropList) {
-      control->setFocusPolicy(Qt::NoFocus);
-    }
-    control->setProperty("dialogId", t.id);
-    control->setVisible(t.visible);
-    m_templateControls.push_back(control);
-    if (t.id != IDC_STATIC) m_controlsById.emplace_back(t.id, control);
-  }
-
-  // Stacking: the first control on top.
-  for (auto it = m_templateControls.rbegin(); it != m_templateControls.rend(); ++it) (*it)->raise();
-  // The white backdrop of the title area lies under the banner, the logo and the links it
-  // backs: overlapping controls do not clip each other, so they paint over it.
-  if (whiteRect) whiteRect->lower();
+  m_templateControls = dialog::CreateControls(this, kReaderTemplate);
   m_clientArea->lower();
 
   // The drawing surfaces exist from now on, shown or not.
   for (QWidget* surface : {static_cast<QWidget*>(m_clientArea), GetDlgItem(IDC_STRIP)}) {
     QResizeEvent sized(surface->size(), QSize());
     QCoreApplication::sendEvent(surface, &sized);
-  }
-
-  // Tab order: template order.
-  QWidget* previous = nullptr;
-  for (QWidget* control : m_templateControls) {
-    if (!(control->focusPolicy() & Qt::TabFocus)) continue;
-    if (previous) setTabOrder(previous, control);
-    previous = control;
   }
 
   for (const AccessibleName& a : kAccessibleNames) {
@@ -244,4 +89,3 @@ void CReaderDlg::CreateFromTemplate() {
   help->setContext(Qt::WindowShortcut);
   connect(help, &QShortcut::activated, this, [this] { emit helpRequested(); });
 }
-
