@@ -33,6 +33,13 @@ struct ControlTemplate {
   bool visible;
 };
 
+// A dialog's template: its caption, its size in dialog units and its controls in order.
+struct DialogTemplate {
+  const char* caption;
+  int cx, cy;
+  std::vector<ControlTemplate> controls;
+};
+
 // Makes the controls of `controls` as children of `parent`, in template order: each
 // carries its identifier as the property "dialogId"; the first is on top of the stacking
 // order, white rectangles lie beneath the rest, and the tab order is the template's.

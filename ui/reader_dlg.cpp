@@ -5,6 +5,7 @@
 
 #include "platform/file_error.h"
 #include "platform/qt_dc.h"
+#include "platform/qt_expose.h"
 #include "platform/qt_window_menu.h"
 #include "ui/about_dlg.h"
 #include "ui/button.h"
@@ -12,22 +13,9 @@
 #include "ui/links.h"
 #include "ui/reader_layout.h"
 #include "ui/strip_control.h"
+#include "ui/texts.h"
 
 namespace {
-
-const char kWhereImagesCaption[] = "Where can I find my Daubrix-PRO images?";
-const char kWhereImagesText[] =
-    " Where can I find my Daubrix-PRO images?\n"
-    "--------------------------------------------------------------------------------------\n"
-    "\n"
-    "Your image file is located in your 'Backup' directory that is in Palm user directory, \n"
-    "typically found in:\t\n"
-    "\t\t'C:\\Program Files\\Palm\\UserName\\Backup' or similar. \n"
-    "file name is: \n"
-    "\t\t'DaubrixProImagesHR.PDB' - for HiRes version. \n"
-    " \n"
-    "Make sure you installed latest Daubrix-PRO version (1.8.6 or upper) on your palm \n"
-    "and you HotSynced your device recently. \n";
 
 // The push buttons of the template: the command each gives and the bitmap it shows.
 struct ButtonCommand {
@@ -116,6 +104,7 @@ void CReaderDlg::ConnectCommands() {
   // On a screen of another resolution both views are drawn anew.
   connect(m_clientArea, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
   connect(m_strip, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
+  platform::WhenExposed(this, [this] { RequestRepaint(); });
   // The strip and whatever lies over the large view pass their wheel turns on.
   WatchWheel(m_strip);
   WatchWheel(m_clientArea);
@@ -146,8 +135,8 @@ void CReaderDlg::OnOK() { accept(); }
 void CReaderDlg::OnWhereImages() {
   platform::MessageRequest request;
   request.owner = this;
-  request.text = kWhereImagesText;
-  request.caption = kWhereImagesCaption;
+  request.text = g_whereImagesText;
+  request.caption = g_whereImagesCaption;
   request.icon = platform::Icon::Information;
   request.buttons = platform::Buttons::Ok;
   platform::Prompts().ShowMessage(request);

@@ -106,7 +106,6 @@ class CReaderDlg : public QDialog {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -138,7 +137,6 @@ class CReaderDlg : public QDialog {
   platform::SurfaceWidget* m_clientArea = nullptr;
   std::vector<QWidget*> m_templateControls;
   platform::WindowMenu* m_windowMenu = nullptr;
-  bool m_windowWatched = false;
 
   // Parts of a wheel notch not yet turned into steps, over the strip and the large view.
   int m_stripWheel = 0;

@@ -1,15 +1,13 @@
 // The reader window's keys, mouse wheel and dropped files. Each goes the way of the
 // button or command it stands for.
 #include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileInfo>
+#include <QFile>
 #include <QKeySequence>
-#include <QMimeData>
 #include <QShortcut>
 #include <QTimer>
-#include <QUrl>
 #include <QWheelEvent>
 
+#include "ui/file_drop.h"
 #include "ui/navigation.h"
 #include "ui/reader_dlg.h"
 #include "ui/reader_layout.h"
@@ -48,6 +46,18 @@ void CReaderDlg::wheelEvent(QWheelEvent* event) {
 
 void CReaderDlg::WatchWheel(QWidget* control) { control->installEventFilter(this); }
 
+bool CReaderDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched->isWidgetType() && watched != this) {
+    auto* control = static_cast<QWidget*>(watched);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (control->parentWidget() == this &&
+        TurnWheel(wheel, control->mapToParent(wheel->position().toPoint()))) {
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 bool CReaderDlg::TurnWheel(QWheelEvent* event, QPoint at) {
   const QPoint delta = event->angleDelta();
   const int turn = delta.y() != 0 ? delta.y() : delta.x();
@@ -79,38 +89,14 @@ bool CReaderDlg::TurnWheel(QWheelEvent* event, QPoint at) {
   return true;
 }
 
-namespace {
-
-// The one local file a drag carries, or an empty string: folders, several files,
-// remote addresses and anything that is not a regular file are refused.
-QString DroppedFile(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return QString();
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return QString();
-  const QString path = urls.front().toLocalFile();
-  return QFileInfo(path).isFile() ? path : QString();
-}
-
-}  // namespace
-
 // Entering and moving over the window alike: a drag is taken only with a file to open.
 void CReaderDlg::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
-void CReaderDlg::dragMoveEvent(QDragMoveEvent* event) {
-  if (DroppedFile(event->mimeData()).isEmpty()) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-}
+void CReaderDlg::dragMoveEvent(QDragMoveEvent* event) { ui::TakeDroppedFile(event); }
 
 void CReaderDlg::dropEvent(QDropEvent* event) {
-  const QString path = DroppedFile(event->mimeData());
-  if (path.isEmpty()) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
+  const QString path = ui::TakeDroppedFile(event);
+  if (path.isEmpty()) return;
   // Opened once the drop has ended, so the dragging program is not kept waiting by a
   // message the file may raise.
   const std::string local = QFile::encodeName(path).toStdString();

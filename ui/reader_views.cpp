@@ -1,9 +1,6 @@
 // The reader window's views: opening a database, the repaint sequence and the entry
 // points that draw the large view and the strip (the views themselves draw).
-#include <QEvent>
 #include <QMetaObject>
-#include <QWheelEvent>
-#include <QWindow>
 
 #include "platform/qt_dc.h"
 #include "ui/reader_dlg.h"
@@ -104,29 +101,4 @@ void CReaderDlg::MarkSelection(bool eraseOnly) {
 void CReaderDlg::DescribeViews() {
   m_largeView.Describe(m_imageCount);
   m_stripView.Describe(Position());
-}
-
-// Repaint requests of the system.
-void CReaderDlg::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!m_windowWatched && windowHandle()) {
-    windowHandle()->installEventFilter(this);
-    m_windowWatched = true;
-  }
-}
-
-bool CReaderDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Wheel && watched->isWidgetType() && watched != this) {
-    auto* control = static_cast<QWidget*>(watched);
-    auto* wheel = static_cast<QWheelEvent*>(event);
-    if (control->parentWidget() == this &&
-        TurnWheel(wheel, control->mapToParent(wheel->position().toPoint()))) {
-      return true;
-    }
-  }
-  if (watched == windowHandle() && event->type() == QEvent::Expose) {
-    // Exposed (shown, restored, uncovered): the system asks for a repaint.
-    if (windowHandle()->isExposed()) RequestRepaint();
-  }
-  return QDialog::eventFilter(watched, event);
 }
