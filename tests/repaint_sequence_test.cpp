@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_error.h"
 #include "ui/repaint_sequence.h"
 
 namespace {
@@ -34,46 +35,38 @@ class User final : public platform::IPrompts {
   std::vector<std::string> seen;
 };
 
-// A sequence raising `raised`, the way the window runs one: the messages collected while
-// drawing, then those still to say shown through `prompts`.
-void RunSequence(RepaintSequence& sequence, platform::IPrompts& prompts,
-                 const std::vector<std::string>& raised, bool byRepaintRequest) {
-  std::vector<MessageRequest> collected;
-  {
-    const RepaintSequence::Drawing drawing(sequence);
-    if (!drawing.Running()) return;
-    KeepingPrompts collector(prompts, collected, false);
-    for (const std::string& text : raised) collector.ShowMessage(Message(text));
-  }
-  for (const MessageRequest& message : sequence.ToShow(collected, byRepaintRequest)) {
-    prompts.ShowMessage(message);
-  }
-}
-
 struct Step {
   enum Kind {
-    Command,         // a user command says `said`
-    Open,            // a user command says `said`, then runs a sequence raising `raised`
-    OpenInCommand,   // a command says `said`, then runs an Open whose sequence raises `raised`
-    Repaint,         // a repaint request of the system: a sequence raising `raised`
+    Command,        // a user command says `said`
+    Open,           // a user command says `said`, then runs a sequence raising `raised`
+    OpenInCommand,  // a command says `said`, then runs an Open whose sequence raises `raised`
+    Repaint,        // a repaint request of the system: a sequence raising `raised`
   } kind;
   std::vector<std::string> said;
   std::vector<std::string> raised;
 };
 
-void RunStep(RepaintSequence& sequence, User& user, const Step& step) {
-  if (step.kind == Step::Repaint) {
-    RunSequence(sequence, user, step.raised, true);
-    return;
-  }
-  const RepaintSequence::Command command(sequence);
-  KeepingPrompts recorder(user, sequence.SaidByCommand(), true);
-  for (const std::string& text : step.said) recorder.ShowMessage(Message(text));
-  if (step.kind == Step::Open) RunSequence(sequence, recorder, step.raised, false);
-  if (step.kind == Step::OpenInCommand) {
-    const RepaintSequence::Command inner(sequence);
-    KeepingPrompts innerRecorder(recorder, sequence.SaidByCommand(), true);
-    RunSequence(sequence, innerRecorder, step.raised, false);
+void Say(const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) platform::Prompts().ShowMessage(Message(text));
+}
+
+void RunStep(RepaintSequence& sequence, const Step& step) {
+  auto draw = [&] { Say(step.raised); };
+  switch (step.kind) {
+    case Step::Repaint: sequence.Run(true, draw); break;
+    case Step::Command: sequence.RunCommand([&] { Say(step.said); }); break;
+    case Step::Open:
+      sequence.RunCommand([&] {
+        Say(step.said);
+        sequence.Run(false, draw);
+      });
+      break;
+    case Step::OpenInCommand:
+      sequence.RunCommand([&] {
+        Say(step.said);
+        sequence.RunCommand([&] { sequence.Run(false, draw); });
+      });
+      break;
   }
 }
 
@@ -126,14 +119,15 @@ TEST(RepaintSequence, SaysNothingTheLastCommandOrRepaintSaid) {
     SCOPED_TRACE(c.name);
     RepaintSequence sequence;
     User user;
-    for (const Step& step : c.steps) RunStep(sequence, user, step);
+    const platform::ScopedPrompts scope(&user);
+    for (const Step& step : c.steps) RunStep(sequence, step);
     EXPECT_EQ(user.seen, c.seen);
   }
 }
 
 // What a request, its arrival and a closing box each answer, in order.
 struct Event {
-  enum Kind { Request, Arrives, ArrivesUnderBox, BoxClosed, TakeErase, TakeAgain } kind;
+  enum Kind { Request, Arrives, ArrivesUnderBox, BoxClosed, TakeErase } kind;
   bool answer;
 };
 
@@ -149,7 +143,6 @@ bool Answer(RepaintSequence& sequence, Event::Kind kind) {
     case Event::ArrivesUnderBox: return sequence.Arrives(true);
     case Event::BoxClosed: return sequence.PromptsClosed();
     case Event::TakeErase: return sequence.TakeErase();
-    case Event::TakeAgain: return sequence.TakeAgain();
   }
   return false;
 }
@@ -168,8 +161,6 @@ TEST(RepaintSequence, RequestsMergeAndWaitForOpenBoxes) {
       {"a request erases the background once",
        {{Event::TakeErase, false}, {Event::Request, true}, {Event::Request, false},
         {Event::TakeErase, true}, {Event::TakeErase, false}}},
-      {"nothing asks for a second sequence unless one was asked for while drawing",
-       {{Event::TakeAgain, false}}},
   };
   for (const Timeline& t : timelines) {
     SCOPED_TRACE(t.name);
@@ -180,19 +171,35 @@ TEST(RepaintSequence, RequestsMergeAndWaitForOpenBoxes) {
   }
 }
 
-TEST(RepaintSequence, ASequenceAskedForWhileOneDrawsRunsOnceAfterIt) {
+TEST(RepaintSequence, ASequenceAskedForWhileOneDrawsIsAskedForAgainAfterIt) {
   RepaintSequence sequence;
-  {
-    const RepaintSequence::Drawing outer(sequence);
-    ASSERT_TRUE(outer.Running());
-    const RepaintSequence::Drawing inner(sequence);
-    EXPECT_FALSE(inner.Running());
-    EXPECT_FALSE(RepaintSequence::Drawing(sequence).Running());
-  }
-  EXPECT_TRUE(sequence.TakeAgain());
-  EXPECT_FALSE(sequence.TakeAgain());
-  const RepaintSequence::Drawing next(sequence);
-  EXPECT_TRUE(next.Running());
+  User user;
+  const platform::ScopedPrompts scope(&user);
+  int drawn = 0;
+  bool inner = true;
+  const bool again = sequence.Run(true, [&] {
+    ++drawn;
+    inner = sequence.Run(true, [&] { ++drawn; });
+    sequence.Run(false, [&] { ++drawn; });
+  });
+  EXPECT_EQ(drawn, 1);
+  EXPECT_FALSE(inner);
+  EXPECT_TRUE(again);
+  EXPECT_FALSE(sequence.Run(true, [&] { ++drawn; }));
+  EXPECT_EQ(drawn, 2);
+}
+
+TEST(RepaintSequence, AFileExceptionOfACommandIsReportedAndTheCommandCountsIt) {
+  RepaintSequence sequence;
+  User user;
+  const platform::ScopedPrompts scope(&user);
+  const platform::CFileException error(platform::FileErrorCause::AccessDenied, "/tmp/x.bmp");
+  sequence.RunCommand([&] { throw error; });
+  ASSERT_EQ(user.seen.size(), 1u);
+  EXPECT_EQ(user.seen[0], error.GetErrorMessage());
+  // The repaint that follows says nothing of it again.
+  sequence.Run(true, [&] { platform::ReportFileException(error); });
+  EXPECT_EQ(user.seen.size(), 1u);
 }
 
 TEST(KeepingPrompts, KeepsEachMessageOnceAndShowsOnlyWhenAsked) {

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "platform/file_error.h"
 #include "platform/qt_dc.h"
 #include "platform/qt_expose.h"
 #include "platform/qt_window_menu.h"
@@ -114,16 +113,7 @@ void CReaderDlg::ConnectCommands() {
 
 void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) { Dispatch([this, handler] { (this->*handler)(); }); }
 
-void CReaderDlg::Dispatch(const std::function<void()>& command) {
-  const ui::RepaintSequence::Command running(m_repaint);
-  ui::KeepingPrompts recorder(platform::Prompts(), m_repaint.SaidByCommand(), true);
-  platform::ScopedPrompts scope(&recorder);
-  try {
-    command();
-  } catch (const platform::CFileException& error) {
-    platform::ReportFileException(error);
-  }
-}
+void CReaderDlg::Dispatch(const std::function<void()>& command) { m_repaint.RunCommand(command); }
 
 QIcon CReaderDlg::OnQueryDragIcon() const {
   // No platform here drags a minimised window; the icon is there for whoever asks.

@@ -56,21 +56,13 @@ void CReaderDlg::OnPromptsClosed() {
 }
 
 void CReaderDlg::RunRepaintSequence(bool byRepaintRequest) {
-  std::vector<platform::MessageRequest> raised;
-  {
-    const ui::RepaintSequence::Drawing drawing(m_repaint);
-    if (!drawing.Running()) return;
-    ui::KeepingPrompts collector(platform::Prompts(), raised, false);
-    platform::ScopedPrompts scope(&collector);
+  const bool again = m_repaint.Run(byRepaintRequest, [this] {
     DrawStrip();
     DefaultPaint();
     ShowImage(m_current);
     DrawStrip();
-  }
-  for (const platform::MessageRequest& message : m_repaint.ToShow(raised, byRepaintRequest)) {
-    platform::Prompts().ShowMessage(message);
-  }
-  if (m_repaint.TakeAgain()) RequestRepaint();
+  });
+  if (again) RequestRepaint();
 }
 
 void CReaderDlg::DefaultPaint() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/file_error.h"
+
 namespace ui {
 
 bool ContainsMessage(const std::vector<platform::MessageRequest>& list,
@@ -21,29 +23,61 @@ std::optional<std::string> KeepingPrompts::ShowFileDialog(
   return m_inner.ShowFileDialog(request);
 }
 
-RepaintSequence::Command::Command(RepaintSequence& sequence) : m_sequence(sequence) {
+namespace {
+
+// Sets `flag` for as long as it lives.
+class Raised {
+ public:
+  explicit Raised(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~Raised() { m_flag = false; }
+  Raised(const Raised&) = delete;
+  Raised& operator=(const Raised&) = delete;
+
+ private:
+  bool& m_flag;
+};
+
+}  // namespace
+
+void RepaintSequence::RunCommand(const std::function<void()>& command) {
   // The repaints that follow a command say nothing of what it said.
-  m_sequence.m_lastSequence.clear();
-  if (m_sequence.m_commandDepth++ == 0) m_sequence.m_saidByCommand.clear();
-}
-
-RepaintSequence::Command::~Command() {
-  if (--m_sequence.m_commandDepth != 0) return;
-  m_sequence.m_lastSequence = m_sequence.m_saidByCommand;
-  m_sequence.m_saidByCommand.clear();
-}
-
-RepaintSequence::Drawing::Drawing(RepaintSequence& sequence)
-    : m_sequence(sequence), m_running(!sequence.m_drawing) {
-  if (m_running) {
-    m_sequence.m_drawing = true;
-  } else {
-    m_sequence.m_again = true;
+  m_lastSequence.clear();
+  if (m_commandDepth++ == 0) m_saidByCommand.clear();
+  struct Ending {
+    RepaintSequence& sequence;
+    ~Ending() {
+      if (--sequence.m_commandDepth != 0) return;
+      sequence.m_lastSequence = sequence.m_saidByCommand;
+      sequence.m_saidByCommand.clear();
+    }
+  } ending{*this};
+  KeepingPrompts recorder(platform::Prompts(), m_saidByCommand, true);
+  platform::ScopedPrompts scope(&recorder);
+  try {
+    command();
+  } catch (const platform::CFileException& error) {
+    platform::ReportFileException(error);
   }
 }
 
-RepaintSequence::Drawing::~Drawing() {
-  if (m_running) m_sequence.m_drawing = false;
+bool RepaintSequence::Run(bool byRepaintRequest, const std::function<void()>& draw) {
+  if (m_drawing) {
+    m_again = true;
+    return false;
+  }
+  std::vector<platform::MessageRequest> raised;
+  {
+    const Raised drawing(m_drawing);
+    KeepingPrompts collector(platform::Prompts(), raised, false);
+    platform::ScopedPrompts scope(&collector);
+    draw();
+  }
+  for (const platform::MessageRequest& message : ToShow(raised, byRepaintRequest)) {
+    platform::Prompts().ShowMessage(message);
+  }
+  const bool again = m_again;
+  m_again = false;
+  return again;
 }
 
 std::vector<platform::MessageRequest> RepaintSequence::ToShow(
@@ -83,12 +117,6 @@ bool RepaintSequence::TakeErase() {
   const bool requested = m_eraseRequested;
   m_eraseRequested = false;
   return requested;
-}
-
-bool RepaintSequence::TakeAgain() {
-  const bool again = m_again;
-  m_again = false;
-  return again;
 }
 
 }  // namespace ui

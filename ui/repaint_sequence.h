@@ -7,6 +7,7 @@
 // a box is open.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/prompts.h"
@@ -36,40 +37,14 @@ class KeepingPrompts final : public platform::IPrompts {
 
 class RepaintSequence {
  public:
-  // The time a user command runs (commands run inside commands count as the outer one).
-  class Command {
-   public:
-    explicit Command(RepaintSequence& sequence);
-    ~Command();
-    Command(const Command&) = delete;
-    Command& operator=(const Command&) = delete;
-
-   private:
-    RepaintSequence& m_sequence;
-  };
-
-  // The time the sequence draws. Running() is false when a sequence runs already: this
-  // one is not drawn, and the running one asks for a repaint once it has ended.
-  class Drawing {
-   public:
-    explicit Drawing(RepaintSequence& sequence);
-    ~Drawing();
-    Drawing(const Drawing&) = delete;
-    Drawing& operator=(const Drawing&) = delete;
-    bool Running() const { return m_running; }
-
-   private:
-    RepaintSequence& m_sequence;
-    bool m_running;
-  };
-
-  // Where the running command keeps what it shows.
-  std::vector<platform::MessageRequest>& SaidByCommand() { return m_saidByCommand; }
-
-  // Of the messages a sequence `raised`, those to show, in order; remembers them all as
-  // what the last sequence said.
-  std::vector<platform::MessageRequest> ToShow(const std::vector<platform::MessageRequest>& raised,
-                                               bool byRepaintRequest);
+  // Runs `command` as a user command: what it shows is kept, each message once, and a
+  // file exception that escapes it is reported. Commands run inside commands count as
+  // the outer one.
+  void RunCommand(const std::function<void()>& command);
+  // Runs `draw` as the repaint sequence: its messages are collected, then those not said
+  // yet are shown. A sequence asked for while one draws is not drawn; the running one
+  // returns true once it has ended, and the caller requests a repaint.
+  bool Run(bool byRepaintRequest, const std::function<void()>& draw);
 
   // A repaint request: true when it must be posted (none is posted yet).
   bool Request();
@@ -81,10 +56,11 @@ class RepaintSequence {
   // A request to erase the background before the large view is drawn; taken once.
   void RequestErase() { m_eraseRequested = true; }
   bool TakeErase();
-  // A sequence was asked for while one was drawing: true once, after it has ended.
-  bool TakeAgain();
 
  private:
+  std::vector<platform::MessageRequest> ToShow(const std::vector<platform::MessageRequest>& raised,
+                                               bool byRepaintRequest);
+
   bool m_posted = false;
   bool m_eraseRequested = false;
   bool m_drawing = false;
