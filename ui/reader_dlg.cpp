@@ -1,7 +1,7 @@
 #include "ui/reader_dlg.h"
 
-#include <QKeyEvent>
-#include <QPushButton>
+#include <QKeySequence>
+#include <QShortcut>
 
 #include "platform/qt_dc.h"
 #include "platform/qt_expose.h"
@@ -35,36 +35,41 @@ const ButtonCommand kButtons[] = {
     {IDC_WHERE_IMAGES, 0, &CReaderDlg::OnWhereImages},
 };
 
+// Names a screen reader says for the controls whose texts are only arrows.
+struct AccessibleName {
+  int id;
+  const char* name;
+};
+const AccessibleName kAccessibleNames[] = {
+    {IDC_PREV_IMAGE, "Previous picture"},
+    {IDC_NEXT_IMAGE, "Next picture"},
+    {IDC_STRIP_LEFT, "Scroll thumbnails left"},
+    {IDC_STRIP_RIGHT, "Scroll thumbnails right"},
+};
+
 }  // namespace
 
 CReaderDlg::CReaderDlg(QWidget* parent)
-    : QDialog(parent), m_icon(LoadIconResource(IDR_MAINFRAME_ICON)) {
-  CreateFromTemplate();
-  platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
-  if (OnInitDialog()) {
-    for (QWidget* control : m_templateControls) {
-      if (control->isVisibleTo(this) && (control->focusPolicy() & Qt::TabFocus)) {
-        control->setFocus(Qt::OtherFocusReason);
-        break;
-      }
-    }
+    : TemplateDialog(parent), m_icon(LoadIconResource(IDR_MAINFRAME_ICON)) {
+  CreateFromTemplate(IDD, [this](unsigned id, long param) {
+    Dispatch([=] { OnSysCommand(id, param); });
+  });
+  for (const AccessibleName& a : kAccessibleNames) {
+    GetDlgItem(a.id)->setAccessibleName(QString::fromUtf8(a.name));
   }
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help->setContext(Qt::WindowShortcut);
+  connect(help, &QShortcut::activated, this, [this] { emit helpRequested(); });
+  platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
+  if (OnInitDialog()) FocusFirstControl();
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }
 
-QWidget* CReaderDlg::GetDlgItem(int id) const {
-  if (id == IDC_STATIC) return nullptr;
-  for (QWidget* control : m_templateControls) {
-    if (control->property("dialogId").toInt() == id) return control;
-  }
-  return nullptr;
-}
-
 void CReaderDlg::DoDataExchange() {
   m_strip = qobject_cast<CStripControl*>(GetDlgItem(IDC_STRIP));
   m_stripView.Attach(m_strip);
-  m_largeView.Attach(m_clientArea);
+  m_largeView.Attach(ClientArea());
   m_downloadLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_DOWNLOAD_LINK));
   m_downloadLink->SubclassWindow();
   m_buyLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_BUY_LINK));
@@ -76,11 +81,11 @@ bool CReaderDlg::OnInitDialog() {
   ConnectCommands();
   m_downloadLink->SetLink(g_downloadAddress);
   m_buyLink->SetLink(g_purchaseAddress);
-  if (m_windowMenu) {
+  if (GetSystemMenu()) {
     const QString about = LoadStringResource(IDS_ABOUT_ITEM);
     if (!about.isEmpty()) {
-      m_windowMenu->AppendSeparator();
-      m_windowMenu->AppendItem(IDM_ABOUT, about);
+      GetSystemMenu()->AppendSeparator();
+      GetSystemMenu()->AppendItem(IDM_ABOUT, about);
     }
   }
   setWindowIcon(m_icon);  // one call sets both the large and the small icon
@@ -101,12 +106,12 @@ void CReaderDlg::ConnectCommands() {
   ConnectKeys();
   setAcceptDrops(true);
   // On a screen of another resolution both views are drawn anew.
-  connect(m_clientArea, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
+  connect(ClientArea(), &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
   connect(m_strip, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
   platform::WhenExposed(this, [this] { RequestRepaint(); });
   // The strip and whatever lies over the large view pass their wheel turns on.
   WatchWheel(m_strip);
-  WatchWheel(m_clientArea);
+  WatchWheel(ClientArea());
   const QPoint middle(layout::kViewLeft + layout::kViewWidth / 2, layout::kViewTop + layout::kViewHeight / 2);
   if (QWidget* over = childAt(middle)) WatchWheel(over);
 }
@@ -143,23 +148,8 @@ void CReaderDlg::OnSysCommand(unsigned id, long param) {
     OnAbout();
     return;
   }
-  m_windowMenu->DefaultCommand(id, param);
+  GetSystemMenu()->DefaultCommand(id, param);
 }
 
-void CReaderDlg::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-    // No default button: Enter presses the focused push button, otherwise it is Exit.
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (button && button->isVisible() && button->isEnabled()) {
-      button->click();
-    } else {
-      RunCommand(&CReaderDlg::OnOK);
-    }
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-QColor CReaderDlg::ButtonFaceColor() const { return palette().color(QPalette::Window); }
-
+// No default button: Enter without a push button in focus is Exit.
+void CReaderDlg::OnEnter() { RunCommand(&CReaderDlg::OnOK); }

@@ -3,7 +3,6 @@
 // the large view and the first picture of the thumbnail strip) and draws both views.
 #pragma once
 
-#include <QDialog>
 #include <QIcon>
 #include <cstdint>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "ui/repaint_sequence.h"
 #include "ui/resource.h"
 #include "ui/strip_view.h"
+#include "ui/template_dialog.h"
 
 class CLinkLabel;
 class CStripControl;
@@ -26,7 +26,7 @@ class SurfaceWidget;
 class WindowMenu;
 }  // namespace platform
 
-class CReaderDlg : public QDialog {
+class CReaderDlg : public ui::TemplateDialog {
   Q_OBJECT
  public:
   enum { IDD = IDD_READER };
@@ -78,12 +78,6 @@ class CReaderDlg : public QDialog {
   // meanwhile merge.
   void RequestRepaint();
 
-  QWidget* GetDlgItem(int id) const;
-  // Every control in template order (tab and stacking order, first on top).
-  const std::vector<QWidget*>& TemplateControls() const { return m_templateControls; }
-  platform::WindowMenu* GetSystemMenu() const { return m_windowMenu; }
-  // The reader window's client area, on which the large view is drawn.
-  platform::SurfaceWidget* ClientArea() const { return m_clientArea; }
   CStripControl* Strip() const { return m_strip; }
 
   std::int32_t Current() const { return m_current; }
@@ -92,16 +86,13 @@ class CReaderDlg : public QDialog {
   const CImageDatabase& Database() const { return m_database; }
   navigation::Position Position() const;
 
-  // The dialog background: the colour the views are erased with.
-  QColor ButtonFaceColor() const;
-
  signals:
   // The framework's ID_HELP command (F1).
   void helpRequested();
 
  protected:
   void DoDataExchange();
-  void keyPressEvent(QKeyEvent* event) override;
+  void OnEnter() override;
   void wheelEvent(QWheelEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -110,7 +101,6 @@ class CReaderDlg : public QDialog {
 
  private:
   void Dispatch(const std::function<void()>& command);
-  void CreateFromTemplate();
   void ConnectCommands();
   void ConnectKeys();
   // Wheel turns over `control` reach the window. True when one was taken.
@@ -132,11 +122,6 @@ class CReaderDlg : public QDialog {
   CStripControl* m_strip = nullptr;
   CLinkLabel* m_downloadLink = nullptr;
   CLinkLabel* m_buyLink = nullptr;
-
-  // What stands in for the platform's window: its client area, controls and menu.
-  platform::SurfaceWidget* m_clientArea = nullptr;
-  std::vector<QWidget*> m_templateControls;
-  platform::WindowMenu* m_windowMenu = nullptr;
 
   // Parts of a wheel notch not yet turned into steps, over the strip and the large view.
   int m_stripWheel = 0;
