@@ -16,23 +16,27 @@
 
 namespace {
 
-// The push buttons of the template: the command each gives and the bitmap it shows.
-struct ButtonCommand {
-  int id;
-  int bitmap;  // 0: the button shows its text
+// The user's commands: the push button that gives each, the bitmap on that button and
+// the key that gives it too.
+struct Command {
   void (CReaderDlg::*handler)();
+  int id;      // 0: no button
+  int bitmap;  // 0: the button shows its text
+  QKeyCombination key;
 };
-const ButtonCommand kButtons[] = {
-    {IDOK, IDB_EXIT, &CReaderDlg::OnOK},
-    {IDC_OPEN_DB, IDB_OPEN_DB, &CReaderDlg::OnOpenDatabase},
-    {IDC_NEXT_IMAGE, IDB_NEXT_IMAGE, &CReaderDlg::OnNextImage},
-    {IDC_PREV_IMAGE, IDB_PREV_IMAGE, &CReaderDlg::OnPrevImage},
-    {IDC_STRIP_LEFT, IDB_STRIP_LEFT, &CReaderDlg::OnStripLeft},
-    {IDC_STRIP_RIGHT, IDB_STRIP_RIGHT, &CReaderDlg::OnStripRight},
-    {IDC_SAVE_IMAGE, IDB_SAVE_IMAGE, &CReaderDlg::OnSaveImage},
-    {IDC_SAVE_ALL, IDB_SAVE_ALL, &CReaderDlg::OnSaveAllImages},
-    {IDC_ABOUT, IDB_ABOUT, &CReaderDlg::OnAbout},
-    {IDC_WHERE_IMAGES, 0, &CReaderDlg::OnWhereImages},
+const Command kCommands[] = {
+    {&CReaderDlg::OnOK, IDOK, IDB_EXIT, {}},
+    {&CReaderDlg::OnOpenDatabase, IDC_OPEN_DB, IDB_OPEN_DB, Qt::CTRL | Qt::Key_O},
+    {&CReaderDlg::OnNextImage, IDC_NEXT_IMAGE, IDB_NEXT_IMAGE, Qt::Key_Right},
+    {&CReaderDlg::OnPrevImage, IDC_PREV_IMAGE, IDB_PREV_IMAGE, Qt::Key_Left},
+    {&CReaderDlg::OnFirstImage, 0, 0, Qt::Key_Home},
+    {&CReaderDlg::OnLastImage, 0, 0, Qt::Key_End},
+    {&CReaderDlg::OnStripLeft, IDC_STRIP_LEFT, IDB_STRIP_LEFT, Qt::Key_PageUp},
+    {&CReaderDlg::OnStripRight, IDC_STRIP_RIGHT, IDB_STRIP_RIGHT, Qt::Key_PageDown},
+    {&CReaderDlg::OnSaveImage, IDC_SAVE_IMAGE, IDB_SAVE_IMAGE, Qt::CTRL | Qt::Key_S},
+    {&CReaderDlg::OnSaveAllImages, IDC_SAVE_ALL, IDB_SAVE_ALL, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+    {&CReaderDlg::OnAbout, IDC_ABOUT, IDB_ABOUT, {}},
+    {&CReaderDlg::OnWhereImages, IDC_WHERE_IMAGES, 0, {}},
 };
 
 // Names a screen reader says for the controls whose texts are only arrows.
@@ -57,9 +61,6 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   for (const AccessibleName& a : kAccessibleNames) {
     GetDlgItem(a.id)->setAccessibleName(QString::fromUtf8(a.name));
   }
-  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  help->setContext(Qt::WindowShortcut);
-  connect(help, &QShortcut::activated, this, [this] { emit helpRequested(); });
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) FocusFirstControl();
 }
@@ -89,21 +90,29 @@ bool CReaderDlg::OnInitDialog() {
     }
   }
   setWindowIcon(m_icon);  // one call sets both the large and the small icon
-  for (const ButtonCommand& b : kButtons) {
-    if (b.bitmap != 0) qobject_cast<CButton*>(GetDlgItem(b.id))->SetBitmap(LoadBitmapResource(b.bitmap));
+  for (const Command& c : kCommands) {
+    if (c.bitmap != 0) qobject_cast<CButton*>(GetDlgItem(c.id))->SetBitmap(LoadBitmapResource(c.bitmap));
   }
   return true;
 }
 
 void CReaderDlg::ConnectCommands() {
-  for (const ButtonCommand& b : kButtons) {
-    const auto handler = b.handler;
-    connect(qobject_cast<QAbstractButton*>(GetDlgItem(b.id)), &QAbstractButton::clicked, this,
-            [this, handler] { RunCommand(handler); });
+  for (const Command& c : kCommands) {
+    const auto handler = c.handler;
+    if (c.id != 0) {
+      connect(qobject_cast<QAbstractButton*>(GetDlgItem(c.id)), &QAbstractButton::clicked, this,
+              [this, handler] { RunCommand(handler); });
+    }
+    if (c.key.key() == Qt::Key_unknown) continue;
+    // Window shortcuts come before the focused control, so the arrows step pictures
+    // instead of moving the focus between buttons.
+    auto* shortcut = new QShortcut(QKeySequence(c.key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(true);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] { RunCommand(handler); });
   }
   connect(m_strip, &CStripControl::clicked, this,
           [this] { RunCommand(&CReaderDlg::OnStripClicked); });
-  ConnectKeys();
   setAcceptDrops(true);
   // On a screen of another resolution both views are drawn anew.
   connect(ClientArea(), &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);

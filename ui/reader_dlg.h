@@ -86,10 +86,6 @@ class CReaderDlg : public ui::TemplateDialog {
   const CImageDatabase& Database() const { return m_database; }
   navigation::Position Position() const;
 
- signals:
-  // The framework's ID_HELP command (F1).
-  void helpRequested();
-
  protected:
   void DoDataExchange();
   void OnEnter() override;
@@ -102,7 +98,6 @@ class CReaderDlg : public ui::TemplateDialog {
  private:
   void Dispatch(const std::function<void()>& command);
   void ConnectCommands();
-  void ConnectKeys();
   // Wheel turns over `control` reach the window. True when one was taken.
   void WatchWheel(QWidget* control);
   bool TurnWheel(QWheelEvent* event, QPoint at);

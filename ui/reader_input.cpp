@@ -1,9 +1,7 @@
-// The reader window's keys, mouse wheel and dropped files. Each goes the way of the
-// button or command it stands for.
+// The reader window's mouse wheel and dropped files. Each goes the way of the command it
+// stands for.
 #include <QDragEnterEvent>
 #include <QFile>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -12,33 +10,6 @@
 #include "ui/reader_dlg.h"
 #include "ui/reader_layout.h"
 #include "ui/strip_control.h"
-
-void CReaderDlg::ConnectKeys() {
-  struct Key {
-    QKeySequence keys;
-    void (CReaderDlg::*handler)();
-  };
-  const Key keys[] = {
-      {QKeySequence(Qt::Key_Right), &CReaderDlg::OnNextImage},
-      {QKeySequence(Qt::Key_Left), &CReaderDlg::OnPrevImage},
-      {QKeySequence(Qt::Key_Home), &CReaderDlg::OnFirstImage},
-      {QKeySequence(Qt::Key_End), &CReaderDlg::OnLastImage},
-      {QKeySequence(Qt::Key_PageDown), &CReaderDlg::OnStripRight},
-      {QKeySequence(Qt::Key_PageUp), &CReaderDlg::OnStripLeft},
-      {QKeySequence(Qt::CTRL | Qt::Key_O), &CReaderDlg::OnOpenDatabase},
-      {QKeySequence(Qt::CTRL | Qt::Key_S), &CReaderDlg::OnSaveImage},
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &CReaderDlg::OnSaveAllImages},
-  };
-  // Window shortcuts come before the focused control, so the arrows step pictures
-  // instead of moving the focus between buttons.
-  for (const Key& key : keys) {
-    auto* shortcut = new QShortcut(key.keys, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    shortcut->setAutoRepeat(true);
-    const auto handler = key.handler;
-    connect(shortcut, &QShortcut::activated, this, [this, handler] { RunCommand(handler); });
-  }
-}
 
 void CReaderDlg::wheelEvent(QWheelEvent* event) {
   if (!TurnWheel(event, event->position().toPoint())) QDialog::wheelEvent(event);
@@ -59,34 +30,29 @@ bool CReaderDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CReaderDlg::TurnWheel(QWheelEvent* event, QPoint at) {
-  const QPoint delta = event->angleDelta();
-  const int turn = delta.y() != 0 ? delta.y() : delta.x();
-  void (CReaderDlg::*back)() = nullptr;
-  void (CReaderDlg::*on)() = nullptr;
-  int* remainder = nullptr;
-  if (m_strip->geometry().contains(at)) {
-    back = &CReaderDlg::OnStripLeft;
-    on = &CReaderDlg::OnStripRight;
-    remainder = &m_stripWheel;
-  } else if (QRect(layout::kViewLeft, layout::kViewTop, layout::kViewWidth, layout::kViewHeight).contains(at)) {
-    back = &CReaderDlg::OnPrevImage;
-    on = &CReaderDlg::OnNextImage;
-    remainder = &m_viewWheel;
-  } else {
-    return false;
+  // Over the strip the wheel moves the strip, over the large view the picture: turned
+  // away from the user (positive) back, toward the user on.
+  struct Region {
+    QRect area;
+    int& remainder;
+    void (CReaderDlg::*back)();
+    void (CReaderDlg::*on)();
+  };
+  const Region regions[] = {
+      {m_strip->geometry(), m_stripWheel, &CReaderDlg::OnStripLeft, &CReaderDlg::OnStripRight},
+      {QRect(layout::kViewLeft, layout::kViewTop, layout::kViewWidth, layout::kViewHeight),
+       m_viewWheel, &CReaderDlg::OnPrevImage, &CReaderDlg::OnNextImage},
+  };
+  for (const Region& region : regions) {
+    if (!region.area.contains(at)) continue;
+    event->accept();
+    const QPoint delta = event->angleDelta();
+    int notches = navigation::WheelNotches(region.remainder, delta.y() != 0 ? delta.y() : delta.x());
+    for (; notches > 0; --notches) RunCommand(region.back);
+    for (; notches < 0; ++notches) RunCommand(region.on);
+    return true;
   }
-  event->accept();
-  // Turned away from the user (positive): back; toward: on.
-  for (int notches = navigation::WheelNotches(*remainder, turn); notches != 0;) {
-    if (notches > 0) {
-      RunCommand(back);
-      --notches;
-    } else {
-      RunCommand(on);
-      ++notches;
-    }
-  }
-  return true;
+  return false;
 }
 
 // Entering and moving over the window alike: a drag is taken only with a file to open.

@@ -54,9 +54,6 @@ constexpr int IDS_ABOUT_ITEM = 101;
 // Window-menu commands.
 constexpr unsigned IDM_ABOUT = 0x0010;
 
-// Framework commands.
-constexpr int ID_HELP = 57670;
-
 // Dialog template `id`; without caption, size or controls when there is none.
 const dialog::DialogTemplate& LoadDialogTemplate(int id);
 // The embedded bitmap `id` (:/res/bitmaps/<id>.bmp); null when there is none.
