@@ -8,8 +8,8 @@ namespace {
 
 using dialog::Kind;
 
-// Template 102, in template order.
-const dialog::DialogTemplate kReaderTemplate = {g_productCaption, 497, 220, {
+// Template 102: the reader window's controls in template order.
+const std::vector<dialog::ControlTemplate> kReaderControls = {
     {IDC_STRIP, Kind::Strip, "", 24, 170, 450, 42, 0, true},
     {IDC_STRIP_LEFT, Kind::PushButton, "<", 6, 170, 18, 42, 0, true},
     {IDC_STRIP_RIGHT, Kind::PushButton, ">", 474, 170, 18, 42, 0, true},
@@ -30,7 +30,8 @@ const dialog::DialogTemplate kReaderTemplate = {g_productCaption, 497, 220, {
     {IDC_DOWNLOAD_LINK, Kind::Link, g_downloadText, 244, 34, 140, 14, 0, true},
     {IDC_BUY_LINK, Kind::Link, "Buy Daubrix-PRO, Only $14.95 USD", 244, 47, 175, 14, 0, true},
     {IDC_STATIC, Kind::Picture, "", 419, 13, 67, 39, IDB_LOGO, true},
-}};
+};
+const dialog::DialogTemplate kReaderTemplate = {g_productCaption, 497, 220, kReaderControls};
 
 }  // namespace
 
