@@ -101,7 +101,8 @@ void Place(QWidget* control, const ControlTemplate& t) {
 
 }  // namespace
 
-std::vector<QWidget*> CreateControls(QWidget* parent, const std::vector<ControlTemplate>& controls) {
+std::vector<QWidget*> CreateControls(QWidget* parent,
+                                     const std::vector<ControlTemplate>& controls) {
   std::vector<QWidget*> made;
   QWidget* whiteRect = nullptr;
   for (const ControlTemplate& t : controls) {

@@ -33,11 +33,19 @@ struct ControlTemplate {
   bool visible;
 };
 
-// A dialog's template: its caption, its size in dialog units and its controls in order.
+// The name assistive technology says for a control whose text says too little.
+struct AccessibleName {
+  int id;
+  const char* name;
+};
+
+// A dialog's template: its caption, its size in dialog units, its controls in order and
+// the accessible names of some.
 struct DialogTemplate {
   const char* caption;
   int cx, cy;
   std::vector<ControlTemplate> controls;
+  std::vector<AccessibleName> accessibleNames;
 };
 
 // Makes the controls of `controls` as children of `parent`, in template order: each

@@ -39,18 +39,6 @@ const Command kCommands[] = {
     {&CReaderDlg::OnWhereImages, IDC_WHERE_IMAGES, 0, {}},
 };
 
-// Names a screen reader says for the controls whose texts are only arrows.
-struct AccessibleName {
-  int id;
-  const char* name;
-};
-const AccessibleName kAccessibleNames[] = {
-    {IDC_PREV_IMAGE, "Previous picture"},
-    {IDC_NEXT_IMAGE, "Next picture"},
-    {IDC_STRIP_LEFT, "Scroll thumbnails left"},
-    {IDC_STRIP_RIGHT, "Scroll thumbnails right"},
-};
-
 }  // namespace
 
 CReaderDlg::CReaderDlg(QWidget* parent)
@@ -58,9 +46,6 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   CreateFromTemplate(IDD, [this](unsigned id, long param) {
     Dispatch([=] { OnSysCommand(id, param); });
   });
-  for (const AccessibleName& a : kAccessibleNames) {
-    GetDlgItem(a.id)->setAccessibleName(QString::fromUtf8(a.name));
-  }
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) FocusFirstControl();
 }
@@ -91,7 +76,8 @@ bool CReaderDlg::OnInitDialog() {
   }
   setWindowIcon(m_icon);  // one call sets both the large and the small icon
   for (const Command& c : kCommands) {
-    if (c.bitmap != 0) qobject_cast<CButton*>(GetDlgItem(c.id))->SetBitmap(LoadBitmapResource(c.bitmap));
+    if (c.bitmap == 0) continue;
+    qobject_cast<CButton*>(GetDlgItem(c.id))->SetBitmap(LoadBitmapResource(c.bitmap));
   }
   return true;
 }
@@ -121,7 +107,8 @@ void CReaderDlg::ConnectCommands() {
   // The strip and whatever lies over the large view pass their wheel turns on.
   WatchWheel(m_strip);
   WatchWheel(ClientArea());
-  const QPoint middle(layout::kViewLeft + layout::kViewWidth / 2, layout::kViewTop + layout::kViewHeight / 2);
+  const QPoint middle(layout::kViewLeft + layout::kViewWidth / 2,
+                      layout::kViewTop + layout::kViewHeight / 2);
   if (QWidget* over = childAt(middle)) WatchWheel(over);
 }
 

@@ -47,7 +47,8 @@ bool CReaderDlg::TurnWheel(QWheelEvent* event, QPoint at) {
     if (!region.area.contains(at)) continue;
     event->accept();
     const QPoint delta = event->angleDelta();
-    int notches = navigation::WheelNotches(region.remainder, delta.y() != 0 ? delta.y() : delta.x());
+    const int turn = delta.y() != 0 ? delta.y() : delta.x();
+    int notches = navigation::WheelNotches(region.remainder, turn);
     for (; notches > 0; --notches) RunCommand(region.back);
     for (; notches < 0; ++notches) RunCommand(region.on);
     return true;

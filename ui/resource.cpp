@@ -31,12 +31,20 @@ const std::vector<dialog::ControlTemplate> kReaderControls = {
     {IDC_BUY_LINK, Kind::Link, "Buy Daubrix-PRO, Only $14.95 USD", 244, 47, 175, 14, 0, true},
     {IDC_STATIC, Kind::Picture, "", 419, 13, 67, 39, IDB_LOGO, true},
 };
-const dialog::DialogTemplate kReaderTemplate = {g_productCaption, 497, 220, kReaderControls};
+// Names a screen reader says for the controls whose texts are only arrows.
+const std::vector<dialog::AccessibleName> kReaderNames = {
+    {IDC_PREV_IMAGE, "Previous picture"},
+    {IDC_NEXT_IMAGE, "Next picture"},
+    {IDC_STRIP_LEFT, "Scroll thumbnails left"},
+    {IDC_STRIP_RIGHT, "Scroll thumbnails right"},
+};
+const dialog::DialogTemplate kReaderTemplate = {g_productCaption, 497, 220, kReaderControls,
+                                                kReaderNames};
 
 }  // namespace
 
 const dialog::DialogTemplate& LoadDialogTemplate(int id) {
-  static const dialog::DialogTemplate none{"", 0, 0, {}};
+  static const dialog::DialogTemplate none{"", 0, 0, {}, {}};
   return id == IDD_READER ? kReaderTemplate : none;
 }
 

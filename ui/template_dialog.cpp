@@ -38,6 +38,10 @@ void TemplateDialog::CreateFromTemplate(int id, platform::WindowMenu::Handler on
     QCoreApplication::sendEvent(surface, &sized);
   }
 
+  for (const dialog::AccessibleName& a : dialogTemplate.accessibleNames) {
+    GetDlgItem(a.id)->setAccessibleName(QString::fromUtf8(a.name));
+  }
+
   m_windowMenu = new platform::WindowMenu(this, std::move(onSysCommand));
 }
 
