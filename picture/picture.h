@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class CDC;
 }
+class CImageDatabase;
 
 class CPicture {
  public:
@@ -37,6 +39,8 @@ class CPicture {
   bool SaveToBitmapFile(std::string path);
 
   bool HasPicture() const { return m_picture != nullptr; }
+  // The bytes the picture was made from, which SaveToBitmapFile writes; null without one.
+  const std::vector<std::uint8_t>* Bytes() const;
 
   std::int32_t m_height = 0;
   std::int32_t m_width = 0;
@@ -45,3 +49,7 @@ class CPicture {
   struct PlatformPicture;
   std::unique_ptr<PlatformPicture> m_picture;
 };
+
+// Reads picture n of `database` and decodes it into `picture`: true when it was read (the
+// bytes may still fail to decode), false when it could not be read.
+bool LoadPicture(CImageDatabase& database, std::int32_t n, CPicture& picture);

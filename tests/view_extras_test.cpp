@@ -32,7 +32,7 @@ struct Opened {
     readertest::HandleEvents();
     reader.prompts.Clear();
   }
-  CViewExtras& Extras() { return *reader.dlg.Extras(); }
+  CViewExtras& Extras() { return *reader.dlg.findChild<CViewExtras*>(); }
   QWidget* OverView() { return reader.dlg.childAt(readertest::LargeViewRect().center()); }
   CPictureWindow* Window() { return Extras().PictureWindow(); }
   // The large view shows picture n, pixel for pixel.
@@ -135,7 +135,7 @@ TEST(ViewExtras, WithoutAPictureFAndCtrlCDoNothing) {
   QTest::keyClick(&reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
-  EXPECT_EQ(reader.dlg.Extras()->PictureWindow(), nullptr);
+  EXPECT_EQ(reader.dlg.findChild<CViewExtras*>()->PictureWindow(), nullptr);
   EXPECT_TRUE(reader.prompts.messages.empty());
 }
 

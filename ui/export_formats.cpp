@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "database/bitmap_file.h"
+#include "picture/picture.h"
+#include "ui/folder_settings.h"
 #include "picture/file_writer.h"
 #include "platform/file_error.h"
 #include "platform/prompts.h"
@@ -45,6 +47,28 @@ std::string ForFormat(const std::string& text, SaveFormat format) {
     out.replace(at, 4, ".png");
   }
   return out;
+}
+
+std::string ForType(const std::string& text, int chosenType) {
+  return ForFormat(text, FormatForType(chosenType));
+}
+
+void PrepareSaveDialog(platform::FileDialogRequest& request, int* chosenType) {
+  request.filter = kSaveFilter;
+  request.initialFolder = folders::SaveStart();
+  request.chosenType = chosenType;
+}
+
+const std::string& RememberExport(const std::string& folder) {
+  folders::ExportChosen(folder);
+  return folder;
+}
+
+bool SavePicture(CPicture& picture, const std::string& path, int chosenType) {
+  if (FormatForName(path, chosenType) == SaveFormat::Bitmap) return picture.SaveToBitmapFile(path);
+  const std::vector<std::uint8_t>* bytes = picture.Bytes();
+  if (!bytes) return false;  // nothing to save, as for a bitmap
+  return SavePngFile(path, bytes->data(), static_cast<std::int32_t>(bytes->size()));
 }
 
 bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::int32_t size) {

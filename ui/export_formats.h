@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/prompts.h"
 #include "ui/shown_picture.h"
+
+class CPicture;
 
 namespace ui {
 
@@ -27,8 +30,21 @@ SaveFormat FormatForType(int chosenType);
 // ".bmp" or ".png".
 const char* Extension(SaveFormat format);
 
-// `text` naming bitmap files (".bmp") made to name files of `format`.
+// `text` naming bitmap files (".bmp") made to name files of `format`, or of the format the
+// type at `chosenType` writes.
 std::string ForFormat(const std::string& text, SaveFormat format);
+std::string ForType(const std::string& text, int chosenType);
+
+// A save dialog of the reader window: its file types, the folder it starts in (the last
+// export's, the first time in a run) and where the type chosen goes.
+void PrepareSaveDialog(platform::FileDialogRequest& request, int* chosenType);
+// `folder`, chosen in a save dialog for an export, remembered for the next run.
+const std::string& RememberExport(const std::string& folder);
+
+// Writes `picture` to `path` in the format its name or `chosenType` says (FormatForName):
+// a bitmap through the picture itself, PNG through SavePngFile. False when nothing was
+// written.
+bool SavePicture(CPicture& picture, const std::string& path, int chosenType);
 
 // Writes the picture of the `size` bytes of `bitmapFile` to `path` as PNG, the way a
 // picture object writes its bitmap file: a file that cannot be opened shows the picture

@@ -8,7 +8,6 @@
 
 #include "picture/picture.h"
 #include "ui/export_formats.h"
-#include "ui/folder_settings.h"
 #include "ui/reader_dlg.h"
 
 namespace {
@@ -83,16 +82,13 @@ void CReaderDlg::OnSaveImage() {
   request.save = true;
   request.initialName = Format("DaubrixImage%d", m_current + 1);
   request.defaultExtension = "bmp";
-  request.filter = ui::kSaveFilter;
+  ui::PrepareSaveDialog(request, &m_saveType);
   request.hideReadOnly = true;
   request.overwritePrompt = true;
-  request.initialFolder = folders::SaveStart();
-  request.chosenType = &m_saveType;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
   auto [folder, name] = SplitChosenPath(*path);
-  m_exportFolder = folder;
-  folders::ExportChosen(folder);
+  m_exportFolder = ui::RememberExport(folder);
   SaveImage(m_current, name);
 }
 
@@ -102,34 +98,28 @@ void CReaderDlg::OnSaveAllImages() {
   request.owner = this;
   request.save = true;
   request.initialName = "DaubrixImage";
-  request.filter = ui::kSaveFilter;
+  ui::PrepareSaveDialog(request, &m_saveType);
   request.hideReadOnly = true;
-  request.initialFolder = folders::SaveStart();
-  int type = ui::kBitmapType;
-  request.chosenType = &type;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
   auto [folder, base] = SplitChosenPath(*path);
 
   platform::MessageRequest confirm;
   confirm.owner = this;
-  const std::string format = ui::ForFormat(kSaveAllFormat, ui::FormatForType(type));
-  confirm.text = Format(format.c_str(), base.c_str(), base.c_str(), base.c_str(), m_imageCount);
+  confirm.text = Format(ui::ForType(kSaveAllFormat, m_saveType).c_str(), base.c_str(), base.c_str(),
+                        base.c_str(), m_imageCount);
   confirm.caption = "Save all images?";
   confirm.icon = platform::Icon::Question;
   confirm.buttons = platform::Buttons::OkCancel;
   if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
-  m_exportFolder = folder;
-  m_saveType = type;
-  folders::ExportChosen(folder);
+  m_exportFolder = ui::RememberExport(folder);
   SaveAllImages(base);
 }
 
 bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
   if (name.empty()) name = Format("Image%d", n);
-  const std::uint8_t* image = nullptr;
-  std::int32_t imageSize = 0;
-  if (!m_database.LoadImage(static_cast<std::uint32_t>(n), image, imageSize)) {
+  CPicture picture;
+  if (!LoadPicture(m_database, n, picture)) {
     platform::MessageRequest failure;
     failure.owner = this;
     failure.text = "Can't Read Palm database.";
@@ -139,13 +129,7 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
     platform::Prompts().ShowMessage(failure);
     return false;
   }
-  CPicture picture;
-  picture.LoadFromMemory(image, imageSize);
-  if (ui::FormatForName(name, m_saveType) == ui::SaveFormat::Png) {
-    if (picture.HasPicture()) ui::SavePngFile(m_exportFolder + name, image, imageSize);
-  } else {
-    picture.SaveToBitmapFile(m_exportFolder + name);
-  }
+  ui::SavePicture(picture, m_exportFolder + name, m_saveType);
   return true;
 }
 
@@ -153,7 +137,7 @@ bool CReaderDlg::SaveAllImages(std::string base) {
   const auto progress = std::make_unique<SaveProgress>(this, m_imageCount);
   for (std::int32_t i = 0; i < m_imageCount; ++i) {
     const std::string name =
-        Format(ui::ForFormat("%s%d.bmp", ui::FormatForType(m_saveType)).c_str(), base.c_str(), i + 1);
+        Format(ui::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);
     progress->Step(i, m_imageCount, name);
     SaveImage(i, name);
   }

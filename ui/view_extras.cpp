@@ -8,10 +8,21 @@
 
 #include "ui/clipboard_drag.h"
 #include "ui/picture_window.h"
+#include "database/bitmap_file.h"
 #include "platform/qt_dc.h"
+#include "ui/large_view.h"
 #include "ui/reader_dlg.h"
+#include "ui/reader_layout.h"
 
-CViewExtras::CViewExtras(CReaderDlg* dlg, const QRect& view) : QObject(dlg), m_dlg(dlg), m_view(view) {
+CViewExtras::CViewExtras(CReaderDlg* dlg, ui::LargeView& view)
+    : QObject(dlg),
+      m_dlg(dlg),
+      m_view(layout::kViewLeft, layout::kViewTop, layout::kViewWidth, layout::kViewHeight) {
+  // The shared bitmap file image holds the picture just drawn.
+  view.onShown = [this](std::int32_t index) {
+    Shown(index, g_bitmapFile, static_cast<std::int32_t>(kBitmapFileBytes));
+  };
+  view.onErased = [this] { Erased(); };
   // F: no button's mnemonic (Alt+X, Alt+A) and no other key of the window.
   auto* open = new QShortcut(QKeySequence(Qt::Key_F), dlg);
   open->setContext(Qt::WindowShortcut);
@@ -22,7 +33,7 @@ CViewExtras::CViewExtras(CReaderDlg* dlg, const QRect& view) : QObject(dlg), m_d
 
   // Whatever lies over the large view takes its mouse: the client area and the frame.
   Watch(dlg->ClientArea());
-  if (QWidget* over = dlg->childAt(view.center())) {
+  if (QWidget* over = dlg->childAt(m_view.center())) {
     if (over != dlg->ClientArea()) Watch(over);
   }
   // Its own pictures dragged back onto the window are no database to open.

@@ -14,11 +14,15 @@
 #include "ui/shown_picture.h"
 
 class CReaderDlg;
+namespace ui {
+class LargeView;
+}
 
 class CViewExtras : public QObject {
+  Q_OBJECT
  public:
-  // `view`: the large view's rectangle in the reader window.
-  CViewExtras(CReaderDlg* dlg, const QRect& view);
+  // Listens to `view`, the reader window's large view, for what it shows.
+  CViewExtras(CReaderDlg* dlg, ui::LargeView& view);
 
   // The large view now shows picture `index`, drawn from the `size` bytes of `bitmapFile`.
   void Shown(std::int32_t index, const std::uint8_t* bitmapFile, std::int32_t size);
