@@ -48,8 +48,8 @@ struct FullScreen {
     target.fill(Qt::black);
   }
   bool Ready() const {
-    return window.devicePixelRatioF() == 1.0 && window.viewport()->size() == QSize(kScreenW, kScreenH) &&
-           window.Multiple() == 8;
+    return window.devicePixelRatioF() == 1.0 &&
+           window.viewport()->size() == QSize(kScreenW, kScreenH) && window.Multiple() == 8;
   }
   void Paint() {
     window.viewport()->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
@@ -94,7 +94,8 @@ void BM_NearestNeighbourFloor(benchmark::State& state) {
   const ui::ShownPicture pictures[2] = {Pattern(1), Pattern(2)};
   int next = 1;
   for (auto _ : state) {
-    QImage scaled = pictures[next].pixels.scaled(320 * 8, 256 * 8, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage scaled = pictures[next].pixels.scaled(320 * 8, 256 * 8, Qt::IgnoreAspectRatio,
+                                                 Qt::FastTransformation);
     next ^= 1;
     benchmark::DoNotOptimize(scaled.constBits());
   }

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -53,7 +53,8 @@ TEST(ClipboardDrag, ADraggedPictureIsPngDataAndAFileInAPrivateFolder) {
   const ui::ShownPicture third = picturetest::Picture(p.path, 2, 3);
   std::unique_ptr<QMimeData> next(ui::PictureMimeData(third, true));
   ASSERT_NE(next, nullptr);
-  EXPECT_EQ(QDir(ui::DragFolder()).entryList(QDir::Files), QStringList{QStringLiteral("DaubrixImage3.png")});
+  EXPECT_EQ(QDir(ui::DragFolder()).entryList(QDir::Files),
+            QStringList{QStringLiteral("DaubrixImage3.png")});
 
   const QString folder = ui::DragFolder();
   ui::RemoveDragFolder();
@@ -77,21 +78,24 @@ TEST(ClipboardDrag, TheFolderGoesWhenTheProgramEndsOrIsEndedBySignal) {
     fixture::TempDir temp;
     const std::string tempPath = temp.Path();
     const int signal = c.signal;
-    const std::optional<std::string> report = fixture::ReportFromChild([&picture, tempPath, signal] {
-      ::setenv("TMPDIR", tempPath.c_str(), 1);
-      std::unique_ptr<QMimeData> data(ui::PictureMimeData(picture, true));
-      if (!data || data->urls().size() != 1) return std::string("no file");
-      if (!QFileInfo::exists(data->urls().front().toLocalFile())) return std::string("not written");
-      if (signal != 0) ::raise(signal);
-      std::exit(0);  // runs what the end of the program runs
-      return std::string();
-    });
+    const std::optional<std::string> report =
+        fixture::ReportFromChild([&picture, tempPath, signal] {
+          ::setenv("TMPDIR", tempPath.c_str(), 1);
+          std::unique_ptr<QMimeData> data(ui::PictureMimeData(picture, true));
+          if (!data || data->urls().size() != 1) return std::string("no file");
+          if (!QFileInfo::exists(data->urls().front().toLocalFile()))
+            return std::string("not written");
+          if (signal != 0) ::raise(signal);
+          std::exit(0);  // runs what the end of the program runs
+          return std::string();
+        });
     if (c.signal != 0) {
       EXPECT_FALSE(report.has_value()) << "ended by the signal";
     } else {
       EXPECT_EQ(report, std::optional<std::string>("")) << "the file was written";
     }
-    EXPECT_TRUE(fixture::Listing(tempPath).empty()) << "left behind: " << fixture::Listing(tempPath).size();
+    EXPECT_TRUE(fixture::Listing(tempPath).empty())
+        << "left behind: " << fixture::Listing(tempPath).size();
   }
 }
 
@@ -99,10 +103,12 @@ TEST(ClipboardDrag, ADragStartsFromAPressInsideTheAreaMovedFarEnough) {
   QWidget widget;
   widget.resize(400, 300);
   int started = 0;
-  new ui::DragStarter(&widget, [] { return QRect(100, 100, 100, 100); }, [&] { ++started; });
+  new ui::DragStarter(
+      &widget, [] { return QRect(100, 100, 100, 100); }, [&] { ++started; });
   const int far = QApplication::startDragDistance();
   auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), button, held, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(at), QPointF(widget.mapToGlobal(at)), button, held,
+                      Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
   };
   struct Case {

@@ -11,7 +11,8 @@
 namespace {
 
 TEST(ExportFormats, TheFilterOffersBitmapThenPngThenEverything) {
-  EXPECT_STREQ(ui::kSaveFilter, "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (*.*)|*.*||");
+  EXPECT_STREQ(ui::kSaveFilter,
+               "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (*.*)|*.*||");
 }
 
 TEST(ExportFormats, ANameEndingInPngOrBmpDecidesOtherwiseTheType) {
@@ -60,11 +61,13 @@ TEST(ExportFormats, ThePngFileIsByteForByteWhatDxrExportWrites) {
   fixture::TempDir dir;
   const std::string path = picturetest::PatternDatabase(dir, 3);
   const std::string out = dir.Path() + "/exported";
-  const std::string command = std::string("'") + DXR_EXPORT_PATH + "' -q -j 1 -o '" + out + "' '" + path + "'";
+  const std::string command =
+      std::string("'") + DXR_EXPORT_PATH + "' -q -j 1 -o '" + out + "' '" + path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (int n = 0; n < 3; ++n) {
     const QByteArray png = ui::PngFile(picturetest::Picture(path, n, 3));
-    const fixture::Bytes exported = fixture::ReadFile(out + "/DaubrixImage" + std::to_string(n + 1) + ".png");
+    const fixture::Bytes exported =
+        fixture::ReadFile(out + "/DaubrixImage" + std::to_string(n + 1) + ".png");
     ASSERT_FALSE(exported.empty());
     EXPECT_TRUE(fixture::Bytes(png.begin(), png.end()) == exported) << "picture " << n;
   }

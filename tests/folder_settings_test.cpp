@@ -16,7 +16,8 @@ namespace {
 struct Isolated {
   fixture::TempDir config;
   Isolated() {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.Path()));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(config.Path()));
     folders::StartNewRun();
   }
   ~Isolated() { folders::StartNewRun(); }

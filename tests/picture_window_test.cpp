@@ -39,12 +39,14 @@ TEST(PictureWindow, ShowsThePictureCentredAtTheLargestWholeMultipleThatFits) {
   EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage3 (3 of 5)");
   struct Size {
     int width, height, multiple;
-  } sizes[] = {{1000, 700, 2}, {1300, 800, 3}, {961, 769, 3}, {959, 2000, 2}, {330, 260, 1}, {2600, 2100, 8}};
+  } sizes[] = {{1000, 700, 2}, {1300, 800, 3}, {961, 769, 3},
+               {959, 2000, 2}, {330, 260, 1},  {2600, 2100, 8}};
   for (const Size& s : sizes) {
     SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
     f.window.resize(s.width, s.height);
     readertest::HandleEvents();
-    ASSERT_EQ(f.window.viewport()->size(), QSize(s.width, s.height)) << "no scroll bars while it fits";
+    ASSERT_EQ(f.window.viewport()->size(), QSize(s.width, s.height))
+        << "no scroll bars while it fits";
     EXPECT_EQ(f.window.Multiple(), s.multiple);
     const QPoint at((s.width - 320 * s.multiple) / 2, (s.height - 256 * s.multiple) / 2);
     EXPECT_TRUE(ShowsBlocks(Shown(f.window), picture, s.multiple, at));
@@ -112,8 +114,8 @@ TEST(PictureWindow, CtrlWheelZoomsAndAPlainWheelScrolls) {
   Fixture f;
   auto turn = [&](int delta, Qt::KeyboardModifiers mods) {
     const QPointF at(500, 350);
-    QWheelEvent wheel(at, f.window.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      mods, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, f.window.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, mods, Qt::NoScrollPhase, false);
     QApplication::sendEvent(f.window.viewport(), &wheel);
     readertest::HandleEvents();
   };
@@ -137,9 +139,11 @@ TEST(PictureWindow, ArrowsHomeAndEndAskForASteppedPicture) {
   const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End};
   for (Qt::Key key : keys) QTest::keyClick(&f.window, key);
   ASSERT_EQ(steps.count(), 4);
-  const CPictureWindow::Step expected[] = {CPictureWindow::Step::Next, CPictureWindow::Step::Previous,
+  const CPictureWindow::Step expected[] = {CPictureWindow::Step::Next,
+                                           CPictureWindow::Step::Previous,
                                            CPictureWindow::Step::First, CPictureWindow::Step::Last};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(steps.at(i).at(0).value<CPictureWindow::Step>(), expected[i]);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(steps.at(i).at(0).value<CPictureWindow::Step>(), expected[i]);
   // The window itself shows what it is given, nothing else.
   EXPECT_EQ(f.window.Picture().number, 3);
   f.window.SetPicture(Picture(f.path, 4, 5));

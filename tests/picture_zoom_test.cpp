@@ -40,7 +40,7 @@ TEST(PictureZoom, WheelNotchesAddUpAndPartsWait) {
   struct Row {
     int remainder, delta, steps, left;
   } rows[] = {
-      {0, 120, 1, 0}, {0, -120, -1, 0}, {0, 240, 2, 0}, {0, 60, 0, 60},
+      {0, 120, 1, 0}, {0, -120, -1, 0},   {0, 240, 2, 0},       {0, 60, 0, 60},
       {60, 60, 1, 0}, {60, -120, 0, -60}, {-100, -30, -1, -10}, {0, 0, 0, 0},
   };
   for (const Row& r : rows) {

@@ -20,14 +20,19 @@ struct Exported {
   std::string path = picturetest::PatternDatabase(dir, 3);
   std::string out = dir.Path() + "/exported";
   Exported() {
-    const std::string command = std::string("'") + DXR_EXPORT_PATH + "' -q -j 1 -o '" + out + "' '" + path + "'";
+    const std::string command =
+        std::string("'") + DXR_EXPORT_PATH + "' -q -j 1 -o '" + out + "' '" + path + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
   }
-  fixture::Bytes Png(int n) const { return fixture::ReadFile(out + "/DaubrixImage" + std::to_string(n + 1) + ".png"); }
+  fixture::Bytes Png(int n) const {
+    return fixture::ReadFile(out + "/DaubrixImage" + std::to_string(n + 1) + ".png");
+  }
   fixture::Bytes Bmp(int n) const { return readertest::BitmapImage(path, n); }
 };
 
-void Press(Reader& reader, int id) { qobject_cast<QAbstractButton*>(reader.dlg.GetDlgItem(id))->click(); }
+void Press(Reader& reader, int id) {
+  qobject_cast<QAbstractButton*>(reader.dlg.GetDlgItem(id))->click();
+}
 
 TEST(PngExport, SaveImageWritesPngForThePngTypeOrANameEndingInPng) {
   Exported e;
@@ -36,9 +41,10 @@ TEST(PngExport, SaveImageWritesPngForThePngTypeOrANameEndingInPng) {
     int type;
     bool png;
   } cases[] = {
-      {"a.png", ui::kPngType, true},    {"b.png", ui::kBitmapType, true}, {"c.PNG", ui::kAllFilesType, true},
-      {"d", ui::kPngType, true},        {"e.bmp", ui::kBitmapType, false}, {"f", ui::kBitmapType, false},
-      {"g.bmp", ui::kPngType, false},   {"h.txt", ui::kAllFilesType, false},
+      {"a.png", ui::kPngType, true},      {"b.png", ui::kBitmapType, true},
+      {"c.PNG", ui::kAllFilesType, true}, {"d", ui::kPngType, true},
+      {"e.bmp", ui::kBitmapType, false},  {"f", ui::kBitmapType, false},
+      {"g.bmp", ui::kPngType, false},     {"h.txt", ui::kAllFilesType, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -63,20 +69,24 @@ TEST(PngExport, SaveAllWithThePngTypeWritesNumberedPngFilesAndSaysSo) {
   Press(reader, IDC_SAVE_ALL);
   ASSERT_EQ(reader.prompts.messages.size(), 1u);
   EXPECT_EQ(reader.prompts.messages[0].text,
-            "This will save all images as: DaubrixImage1.png, DaubrixImage2.png, ..., DaubrixImage3.png. \n"
+            "This will save all images as: DaubrixImage1.png, DaubrixImage2.png, ..., "
+            "DaubrixImage3.png. \n"
             "If there are other files with the same name they will be overwrite!!! \n\n" +
                 std::string(24, ' ') + "Proceed with Save All operation?");
   EXPECT_EQ(reader.prompts.messages[0].caption, "Save all images?");
   EXPECT_EQ(fixture::Listing(target.Path()),
             (std::set<std::string>{"DaubrixImage1.png", "DaubrixImage2.png", "DaubrixImage3.png"}));
   for (int n = 0; n < 3; ++n) {
-    EXPECT_TRUE(fixture::ReadFile(target.File("DaubrixImage" + std::to_string(n + 1) + ".png")) == e.Png(n)) << n;
+    EXPECT_TRUE(fixture::ReadFile(target.File("DaubrixImage" + std::to_string(n + 1) + ".png")) ==
+                e.Png(n))
+        << n;
   }
   // The bitmap type, after it, writes bitmaps again.
   fixture::TempDir bitmaps;
   reader.prompts.AnswerDialog(bitmaps.File("x"), ui::kBitmapType);
   Press(reader, IDC_SAVE_ALL);
-  EXPECT_EQ(fixture::Listing(bitmaps.Path()), (std::set<std::string>{"x1.bmp", "x2.bmp", "x3.bmp"}));
+  EXPECT_EQ(fixture::Listing(bitmaps.Path()),
+            (std::set<std::string>{"x1.bmp", "x2.bmp", "x3.bmp"}));
   EXPECT_TRUE(fixture::ReadFile(bitmaps.File("x2.bmp")) == e.Bmp(1));
 }
 

@@ -37,7 +37,8 @@ struct Opened {
   CPictureWindow* Window() { return Extras().PictureWindow(); }
   // The large view shows picture n, pixel for pixel.
   ::testing::AssertionResult ViewShows(int n) {
-    const QImage view = reader.View().copy(readertest::LargeViewRect()).convertToFormat(QImage::Format_RGB32);
+    const QImage view =
+        reader.View().copy(readertest::LargeViewRect()).convertToFormat(QImage::Format_RGB32);
     if (view == picturetest::Picture(path, n, 12).pixels) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "the large view does not show picture " << n;
   }
@@ -72,7 +73,8 @@ TEST(ViewExtras, StepsInThePictureWindowStepTheReaderWindowToo) {
   struct Step {
     Qt::Key key;
     int current, firstVisible;
-  } steps[] = {{Qt::Key_Right, 1, 0}, {Qt::Key_End, 11, 3}, {Qt::Key_Left, 10, 3}, {Qt::Key_Home, 0, 0}};
+  } steps[] = {
+      {Qt::Key_Right, 1, 0}, {Qt::Key_End, 11, 3}, {Qt::Key_Left, 10, 3}, {Qt::Key_Home, 0, 0}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.key);
     QTest::keyClick(o.Window(), s.key);
@@ -82,7 +84,8 @@ TEST(ViewExtras, StepsInThePictureWindowStepTheReaderWindowToo) {
     EXPECT_EQ(g_markedIndex, s.current) << "the strip's frame follows";
     EXPECT_TRUE(o.ViewShows(s.current));
     EXPECT_EQ(o.Window()->windowTitle().toStdString(),
-              "DaubrixImage" + std::to_string(s.current + 1) + " (" + std::to_string(s.current + 1) + " of 12)");
+              "DaubrixImage" + std::to_string(s.current + 1) + " (" +
+                  std::to_string(s.current + 1) + " of 12)");
     EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, s.current, 12).pixels);
   }
   // And the reader window's own keys move the picture window as well.

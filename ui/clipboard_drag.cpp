@@ -97,7 +97,8 @@ bool WriteDragFile(const QString& path, const QByteArray& png) {
   if (current >= 0) ::unlink(g_file[static_cast<std::size_t>(current)].data());
   g_currentFile.store(next);
   try {
-    return !picture::WriteWholeFile(local.toStdString(), png.constData(), static_cast<std::size_t>(png.size()));
+    return !picture::WriteWholeFile(local.toStdString(), png.constData(),
+                                    static_cast<std::size_t>(png.size()));
   } catch (const platform::CFileException&) {
     return false;
   }
@@ -109,7 +110,8 @@ QString DragFolder() {
   Folder& folder = TheFolder();
   if (!folder.tried) {
     folder.tried = true;
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/dxr-reader-drag-XXXXXX"));
+    QByteArray pattern =
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/dxr-reader-drag-XXXXXX"));
     if (char* made = ::mkdtemp(pattern.data())) {  // mode 0700
       if (CopyPath(g_folder, QByteArray(made))) {
         folder.path = QFile::decodeName(made);
@@ -156,7 +158,8 @@ void DragPicture(QWidget* source, const ShownPicture& picture) {
   if (!data) return;
   auto* drag = new QDrag(source);
   drag->setMimeData(data);
-  drag->setPixmap(QPixmap::fromImage(picture.pixels.scaled(80, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  drag->setPixmap(QPixmap::fromImage(
+      picture.pixels.scaled(80, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   drag->setHotSpot(QPoint(40, 32));
   drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
@@ -179,18 +182,16 @@ bool DragStarter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (m_armed && (mouse->buttons() & Qt::LeftButton) &&
-          (mouse->position().toPoint() - m_pressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+          (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
+              QApplication::startDragDistance()) {
         m_armed = false;
         m_start();
         return true;
       }
       break;
     }
-    case QEvent::MouseButtonRelease:
-      m_armed = false;
-      break;
-    default:
-      break;
+    case QEvent::MouseButtonRelease: m_armed = false; break;
+    default: break;
   }
   return false;
 }

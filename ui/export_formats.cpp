@@ -4,12 +4,12 @@
 #include <cctype>
 
 #include "database/bitmap_file.h"
-#include "picture/picture.h"
-#include "ui/folder_settings.h"
 #include "picture/file_writer.h"
+#include "picture/picture.h"
 #include "platform/file_error.h"
 #include "platform/prompts.h"
 #include "png/bitmap_png.h"
+#include "ui/folder_settings.h"
 
 namespace ui {
 
@@ -43,7 +43,8 @@ const char* Extension(SaveFormat format) { return format == SaveFormat::Png ? ".
 std::string ForFormat(const std::string& text, SaveFormat format) {
   if (format == SaveFormat::Bitmap) return text;
   std::string out = text;
-  for (std::string::size_type at = out.find(".bmp"); at != std::string::npos; at = out.find(".bmp", at + 4)) {
+  for (std::string::size_type at = out.find(".bmp"); at != std::string::npos;
+       at = out.find(".bmp", at + 4)) {
     out.replace(at, 4, ".png");
   }
   return out;
@@ -95,7 +96,8 @@ QByteArray PngFile(const ShownPicture& picture) {
   if (picture.IsNull() || picture.bitmapFile.size() != kBitmapFileBytes) return QByteArray();
   const png::EncodedFile file = png::EncodeBitmapImage(picture.bitmapFile.data());
   if (!file.error.empty()) return QByteArray();
-  return QByteArray(reinterpret_cast<const char*>(file.bytes.data()), static_cast<qsizetype>(file.bytes.size()));
+  return QByteArray(reinterpret_cast<const char*>(file.bytes.data()),
+                    static_cast<qsizetype>(file.bytes.size()));
 }
 
 }  // namespace ui

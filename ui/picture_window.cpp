@@ -46,7 +46,8 @@ void CPictureWindow::SetPicture(const ui::ShownPicture& picture) {
   if (picture.IsNull()) return;
   const bool resized = m_picture.pixels.size() != picture.pixels.size();
   m_picture = picture;
-  const QString title = QStringLiteral("%1 (%2 of %3)").arg(picture.Name()).arg(picture.number).arg(picture.count);
+  const QString title =
+      QStringLiteral("%1 (%2 of %3)").arg(picture.Name()).arg(picture.number).arg(picture.count);
   setWindowTitle(title);
   viewport()->setAccessibleName(title);
   if (resized) UpdateScrollBars();
@@ -64,15 +65,18 @@ int CPictureWindow::Multiple() const {
   if (m_fixed != 0) return m_fixed;
   if (m_picture.IsNull()) return zoom::kLeast;
   const QSize view = ViewSize();
-  return zoom::FitMultiple(view.width(), view.height(), m_picture.pixels.width(), m_picture.pixels.height());
+  return zoom::FitMultiple(view.width(), view.height(), m_picture.pixels.width(),
+                           m_picture.pixels.height());
 }
 
 QPoint CPictureWindow::PictureOffset() const {
   if (m_picture.IsNull()) return QPoint();
   const QSize view = ViewSize();
   const int m = Multiple();
-  const zoom::Axis x = zoom::Place(view.width(), m_picture.pixels.width() * m, horizontalScrollBar()->value());
-  const zoom::Axis y = zoom::Place(view.height(), m_picture.pixels.height() * m, verticalScrollBar()->value());
+  const zoom::Axis x =
+      zoom::Place(view.width(), m_picture.pixels.width() * m, horizontalScrollBar()->value());
+  const zoom::Axis y =
+      zoom::Place(view.height(), m_picture.pixels.height() * m, verticalScrollBar()->value());
   return QPoint(x.offset, y.offset);
 }
 
@@ -96,8 +100,10 @@ void CPictureWindow::SetMultiple(int multiple, QPoint keep) {
   const int before = Multiple();
   const QSize view = ViewSize();
   const QSize side = m_picture.IsNull() ? QSize(320, 256) : m_picture.pixels.size();
-  const zoom::Axis x = zoom::Place(view.width(), side.width() * before, horizontalScrollBar()->value());
-  const zoom::Axis y = zoom::Place(view.height(), side.height() * before, verticalScrollBar()->value());
+  const zoom::Axis x =
+      zoom::Place(view.width(), side.width() * before, horizontalScrollBar()->value());
+  const zoom::Axis y =
+      zoom::Place(view.height(), side.height() * before, verticalScrollBar()->value());
   m_fixed = multiple;
   const int after = Multiple();
   const int scrollX = zoom::ScrollKeeping(x, keep.x(), before, after, view.width(), side.width());
@@ -192,7 +198,8 @@ void CPictureWindow::wheelEvent(QWheelEvent* event) {
   const qreal r = devicePixelRatioF();
   const QPoint at = (event->position() * r).toPoint();
   int multiple = Multiple();
-  for (int k = 0; k < std::abs(steps); ++k) multiple = steps > 0 ? zoom::Larger(multiple) : zoom::Smaller(multiple);
+  for (int k = 0; k < std::abs(steps); ++k)
+    multiple = steps > 0 ? zoom::Larger(multiple) : zoom::Smaller(multiple);
   SetMultiple(multiple, at);
 }
 
@@ -204,11 +211,13 @@ void CPictureWindow::paintEvent(QPaintEvent* event) {
   // In device pixels: the picture's pixels land on the screen's one for one.
   painter.setTransform(QTransform::fromScale(1 / r, 1 / r));
   const QRect area = event->rect();
-  const QRect exposed = QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r).toAlignedRect();
+  const QRect exposed =
+      QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r).toAlignedRect();
   const QRegion around = QRegion(exposed) - QRegion(m_frameRect);
   for (const QRect& part : around) painter.fillRect(part, Background());
   const QRect shown = exposed & m_frameRect;
-  if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), m_frame, shown.translated(-m_frameRect.topLeft()));
+  if (!shown.isEmpty())
+    painter.drawImage(shown.topLeft(), m_frame, shown.translated(-m_frameRect.topLeft()));
 }
 
 // The visible part of the picture in device pixels, every picture pixel a block of

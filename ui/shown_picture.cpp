@@ -4,8 +4,8 @@ namespace ui {
 
 QString ShownPicture::Name() const { return QStringLiteral("DaubrixImage%1").arg(number); }
 
-ShownPicture MakeShownPicture(const std::uint8_t* bitmapFile, std::int32_t size,
-                              std::int32_t index, std::int32_t count) {
+ShownPicture MakeShownPicture(const std::uint8_t* bitmapFile, std::int32_t size, std::int32_t index,
+                              std::int32_t count) {
   ShownPicture picture;
   if (!bitmapFile || size <= 0) return picture;
   QImage decoded = QImage::fromData(bitmapFile, static_cast<int>(size), "BMP");

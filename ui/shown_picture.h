@@ -22,7 +22,7 @@ struct ShownPicture {
 
 // Picture `index` (zero-based) of `count`, from the `size` bytes of a bitmap file image;
 // null when they do not decode.
-ShownPicture MakeShownPicture(const std::uint8_t* bitmapFile, std::int32_t size,
-                              std::int32_t index, std::int32_t count);
+ShownPicture MakeShownPicture(const std::uint8_t* bitmapFile, std::int32_t size, std::int32_t index,
+                              std::int32_t count);
 
 }  // namespace ui

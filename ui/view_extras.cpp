@@ -6,11 +6,11 @@
 #include <QShortcut>
 #include <QToolTip>
 
-#include "ui/clipboard_drag.h"
-#include "ui/picture_window.h"
 #include "database/bitmap_file.h"
 #include "platform/qt_dc.h"
+#include "ui/clipboard_drag.h"
 #include "ui/large_view.h"
+#include "ui/picture_window.h"
 #include "ui/reader_dlg.h"
 #include "ui/reader_layout.h"
 
@@ -43,7 +43,8 @@ CViewExtras::CViewExtras(CReaderDlg* dlg, ui::LargeView& view)
 void CViewExtras::Watch(QWidget* widget) {
   widget->installEventFilter(this);
   new ui::DragStarter(
-      widget, [this, widget] { return QRect(widget->mapFrom(m_dlg, m_view.topLeft()), m_view.size()); },
+      widget,
+      [this, widget] { return QRect(widget->mapFrom(m_dlg, m_view.topLeft()), m_view.size()); },
       [this, widget] {
         const ui::ShownPicture picture = Current();
         if (!picture.IsNull()) ui::DragPicture(widget, picture);
@@ -65,8 +66,8 @@ void CViewExtras::Erased() { m_index = -1; }
 
 ui::ShownPicture CViewExtras::Current() const {
   if (m_index < 0) return ui::ShownPicture();
-  return ui::MakeShownPicture(m_bitmapFile.data(), static_cast<std::int32_t>(m_bitmapFile.size()), m_index,
-                              m_dlg->ImageCount());
+  return ui::MakeShownPicture(m_bitmapFile.data(), static_cast<std::int32_t>(m_bitmapFile.size()),
+                              m_index, m_dlg->ImageCount());
 }
 
 void CViewExtras::OpenPictureWindow() {
@@ -113,9 +114,10 @@ bool CViewExtras::eventFilter(QObject* watched, QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (OverView(widget, help->pos())) {
       if (m_index >= 0 && m_index < m_dlg->ImageCount()) {
-        QToolTip::showText(help->globalPos(),
-                           QStringLiteral("Picture %1 of %2").arg(m_index + 1).arg(m_dlg->ImageCount()), widget,
-                           QRect(widget->mapFrom(m_dlg, m_view.topLeft()), m_view.size()));
+        QToolTip::showText(
+            help->globalPos(),
+            QStringLiteral("Picture %1 of %2").arg(m_index + 1).arg(m_dlg->ImageCount()), widget,
+            QRect(widget->mapFrom(m_dlg, m_view.topLeft()), m_view.size()));
       } else {
         QToolTip::hideText();
       }
