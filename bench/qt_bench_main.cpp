@@ -10,7 +10,8 @@
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The viewer's settings (remembered folders) go to a folder of the run's own.
-  std::string config = (std::filesystem::temp_directory_path() / "dxr-bench-config-XXXXXX").string();
+  std::string config =
+      (std::filesystem::temp_directory_path() / "dxr-bench-config-XXXXXX").string();
   const bool isolated = ::mkdtemp(config.data()) != nullptr;
   if (isolated) ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   int result = 0;

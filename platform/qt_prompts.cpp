@@ -143,12 +143,16 @@ std::optional<std::string> QtPrompts::ShowFileDialog(const FileDialogRequest& re
   auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   if (!defaultSuffix.isEmpty() && types) {
     // A bare name gets the extension of the type chosen, where it names one.
-    QObject::connect(types, QOverload<int>::of(&QComboBox::currentIndexChanged), &dialog, [&](int k) {
-      if (k < 0 || k >= static_cast<int>(entries.size())) return;
-      dialog.setDefaultSuffix(QtTypeSuffix(entries[static_cast<std::size_t>(k)], defaultSuffix));
-    });
+    QObject::connect(types, QOverload<int>::of(&QComboBox::currentIndexChanged), &dialog,
+                     [&](int k) {
+                       if (k < 0 || k >= static_cast<int>(entries.size())) return;
+                       const FileFilterEntry& entry = entries[static_cast<std::size_t>(k)];
+                       dialog.setDefaultSuffix(QtTypeSuffix(entry, defaultSuffix));
+                     });
   }
-  if (!request.initialFolder.empty()) dialog.setDirectory(QFile::decodeName(request.initialFolder.c_str()));
+  if (!request.initialFolder.empty()) {
+    dialog.setDirectory(QFile::decodeName(request.initialFolder.c_str()));
+  }
   if (!request.initialName.empty()) dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
 
   const PromptOpen open;
