@@ -113,6 +113,22 @@ TEST(ViewExtras, AnUnreadablePictureShowsTheReadersMessageOnceAndTheWindowKeepsT
   EXPECT_EQ(o.reader.dlg.Current(), 0) << "next stays where it could draw";
 }
 
+TEST(ViewExtras, ARepaintLeavesThePictureWindowAloneAndAnotherDatabaseRetitlesIt) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  const qint64 shown = o.Window()->Picture().pixels.cacheKey();
+  o.reader.dlg.OnPaint();
+  readertest::HandleEvents();
+  EXPECT_EQ(o.Window()->Picture().pixels.cacheKey(), shown) << "the same picture is not made again";
+  // The same pictures in a database of five: picture 1 of 5.
+  const std::string smaller = picturetest::PatternDatabase(o.dir, 5);
+  o.reader.Open(smaller);
+  readertest::HandleEvents();
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 5)");
+}
+
 TEST(ViewExtras, CtrlCCopiesThePictureOfTheLargeViewExactly) {
   Opened o;
   QTest::keyClick(&o.reader.dlg, Qt::Key_Right);

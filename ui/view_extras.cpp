@@ -59,7 +59,14 @@ void CViewExtras::Shown(std::int32_t index, const std::uint8_t* bitmapFile, std:
   if (!bitmapFile || size <= 0) return;
   m_bitmapFile.assign(bitmapFile, bitmapFile + size);
   m_index = index;
-  if (m_window && m_window->isVisible()) m_window->SetPicture(Current());
+  if (!m_window || !m_window->isVisible()) return;
+  // A repaint draws the same picture again: the picture window keeps what it shows.
+  const ui::ShownPicture& shown = m_window->Picture();
+  if (shown.number == index + 1 && shown.count == m_dlg->ImageCount() &&
+      shown.bitmapFile == m_bitmapFile) {
+    return;
+  }
+  m_window->SetPicture(Current());
 }
 
 void CViewExtras::Erased() { m_index = -1; }
