@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include "platform/prompts.h"
 #include "platform/qt_prompts.h"
 #include "tests/reader_test_helpers.h"
+#include "ui/about_dlg.h"
 
 namespace {
 
@@ -182,40 +185,56 @@ class Person : public QObject {
 
   // Waits for the message box with `text`, reads it, answers it `how`, and sees it close.
   void Answers(const std::string& text, Answer how) {
-    AnswersBox(text, how, [text](QMessageBox* box) { return box->text().toStdString() == text; });
+    AnswersWindow("the box \"" + text + "\"", how, [text](QWidget* top) -> QAbstractButton* {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      return box && box->text().toStdString() == text ? box->button(QMessageBox::Ok) : nullptr;
+    });
   }
   void AnswersBoxTitled(const std::string& caption, Answer how) {
-    AnswersBox(caption, how,
-               [caption](QMessageBox* box) { return box->windowTitle().toStdString() == caption; });
+    AnswersWindow("the box titled \"" + caption + "\"", how, [caption](QWidget* top) -> QAbstractButton* {
+      auto* box = qobject_cast<QMessageBox*>(top);
+      return box && box->windowTitle().toStdString() == caption ? box->button(QMessageBox::Ok) : nullptr;
+    });
+  }
+  void AnswersAboutBox(Answer how) {
+    AnswersWindow("the about box", how, [](QWidget* top) -> QAbstractButton* {
+      auto* about = qobject_cast<CAboutDlg*>(top);
+      return about ? qobject_cast<QAbstractButton*>(about->GetDlgItem(IDOK)) : nullptr;
+    });
   }
 
-  void AnswersBox(const std::string& text, Answer how, std::function<bool(QMessageBox*)> match) {
-    Then("the box \"" + text + "\", answered with " + std::string(Name(how)),
-         [this, text, how, match] {
-           // The box on screen, whether or not it has the input: a person answers
-           // what they see.
-           QMessageBox* box = nullptr;
-           for (QWidget* top : OpenBoxes()) {
-             auto* candidate = qobject_cast<QMessageBox*>(top);
-             if (candidate && match(candidate)) box = candidate;
-           }
-           if (!box) {
-             m_reading.invalidate();
-             return false;
-           }
-           if (!m_reading.isValid()) m_reading.start();
-           if (m_reading.elapsed() < kReadingMs) return false;
-           m_reading.invalidate();
-           m_box = box;
-           answered.push_back(text);
-           switch (how) {
-             case Answer::Click: MouseClick(box->button(QMessageBox::Ok)); break;
-             case Answer::Return: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
-             case Answer::Space: Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); break;
-           }
-           return true;
-         });
-    Then("the box \"" + text + "\" closes", [this]() { return !m_box || !m_box->isVisible(); });
+  // `okOf` gives the OK button of the window it is given, or nothing when it is not the
+  // one awaited. The window is answered once it is on screen, whether or not it has the
+  // input: a person answers what they see.
+  void AnswersWindow(const std::string& what, Answer how,
+                     std::function<QAbstractButton*(QWidget*)> okOf) {
+    Then(what + ", answered with " + std::string(Name(how)), [this, what, how, okOf] {
+      QWidget* window = nullptr;
+      QAbstractButton* ok = nullptr;
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (QAbstractButton* button = okOf(top)) {
+          window = top;
+          ok = button;
+        }
+      }
+      if (!window) {
+        m_reading.invalidate();
+        return false;
+      }
+      if (!m_reading.isValid()) m_reading.start();
+      if (m_reading.elapsed() < kReadingMs) return false;
+      m_reading.invalidate();
+      m_box = window;
+      answered.push_back(what);
+      switch (how) {
+        case Answer::Click: MouseClick(ok); break;
+        case Answer::Return: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
+        case Answer::Space: Key(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); break;
+      }
+      return true;
+    });
+    Then(what + " closes", [this]() { return !m_box || !m_box->isVisible(); });
   }
 
   // Waits until the window is back at rest: no box and no progress, the reader the
@@ -224,6 +243,14 @@ class Person : public QObject {
     Then("the reader window at rest", [this]() {
       return QApplication::activeModalWidget() == &m_dlg && OpenBoxes().empty() &&
              !m_dlg.findChild<QProgressDialog*>();
+    });
+  }
+
+  void Wait(int ms) {
+    auto since = std::make_shared<QElapsedTimer>();
+    Then("a wait of " + std::to_string(ms) + " ms", [since, ms] {
+      if (!since->isValid()) since->start();
+      return since->elapsed() >= ms;
     });
   }
 
@@ -360,9 +387,15 @@ TEST(ReaderBoxes, SaveAllAnswersEveryBoxAndGoesOnWithTheNextPicture) {
   person.Press(IDC_WHERE_IMAGES);
   person.AnswersBoxTitled("Where can I find my Daubrix-PRO images?", Answer::Return);
   person.SeesTheWindowAtRest();
+  person.Press(IDC_ABOUT);
+  person.AnswersAboutBox(Answer::Space);
+  person.SeesTheWindowAtRest();
+  person.Press(IDC_ABOUT);
+  person.AnswersAboutBox(Answer::Click);
+  person.SeesTheWindowAtRest();
   person.Press(IDOK);
   RunWindow(program, person, watch);
-  EXPECT_EQ(person.answered.size(), 4u);
+  EXPECT_EQ(person.answered.size(), 6u);
   EXPECT_GT(watch.progressShown, 0) << "the progress box never came up";
   EXPECT_TRUE(OpenBoxes().empty()) << Screen();
 }
@@ -402,10 +435,97 @@ TEST(ReaderBoxes, SaveAllIntoAFolderThatMayNotBeWrittenAnswersEveryBox) {
   person.Press(IDC_WHERE_IMAGES);
   person.AnswersBoxTitled("Where can I find my Daubrix-PRO images?", Answer::Space);
   person.SeesTheWindowAtRest();
+  person.Press(IDC_ABOUT);
+  person.AnswersAboutBox(Answer::Return);
+  person.SeesTheWindowAtRest();
   person.Press(IDOK);
   RunWindow(program, person, watch);
-  EXPECT_EQ(person.answered.size(), 8u);
+  EXPECT_EQ(person.answered.size(), 9u);
   EXPECT_GT(watch.progressShown, 0) << "the progress box never came up";
+  EXPECT_TRUE(OpenBoxes().empty()) << Screen();
+}
+
+TEST(ReaderBoxes, AFileDroppedWhileABoxIsOpenIsOpenedAfterTheBoxCloses) {
+  fixture::TempDir dir;
+  const std::string first = dir.Write("first.PDB", readertest::SolidDatabase(3));
+  const std::string dropped = dir.Write("dropped.PDB", readertest::SolidDatabase(6));
+  RealProgram program;
+  program.dlg.OpenDatabaseFile(first);
+  ASSERT_EQ(program.dlg.ImageCount(), 3);
+
+  ProgressWatch watch;
+  Person person(program.dlg);
+  person.Press(IDC_WHERE_IMAGES);
+  person.Then("the box is up", [] { return !OpenBoxes().empty(); });
+  person.Check("a drop reaches the window", [&] {
+    // The drag began before the box opened, so the window takes the drop; Qt hands a
+    // drop only to the target of a drag it runs itself: straight to the window.
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject&>(program.dlg).event(&drop);
+  });
+  person.Wait(300);
+  person.Check("nothing opened under the box", [&] { EXPECT_EQ(program.dlg.ImageCount(), 3); });
+  person.AnswersBoxTitled("Where can I find my Daubrix-PRO images?", Answer::Return);
+  person.Then("the dropped file opens", [&] { return program.dlg.ImageCount() == 6; });
+  person.SeesTheWindowAtRest();
+  person.Press(IDOK);
+  RunWindow(program, person, watch);
+  EXPECT_EQ(program.dlg.ImageCount(), 6);
+}
+
+// A file system that holds two exported pictures and fills up during the third.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& folder) : m_folder(folder) {
+    m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=200k") == 0;
+  }
+  ~SmallDisk() {
+    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return m_mounted; }
+
+ private:
+  std::string m_folder;
+  bool m_mounted = false;
+};
+
+TEST(ReaderBoxes, AFullDiskStopsSaveAllWithOneAnsweredBox) {
+  fixture::TempDir dir;
+  fixture::TempDir out;
+  const std::string db = dir.Write("db.PDB", SixWithTwoUnreadable());
+  SmallDisk disk(out.Path());
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  RealProgram program;
+  program.dlg.OpenDatabaseFile(db);
+  ASSERT_EQ(program.dlg.ImageCount(), 6);
+
+  ProgressWatch watch;
+  Person person(program.dlg);
+  person.Press(IDC_SAVE_ALL);
+  person.ChooseInFileDialog(out.File("DaubrixImage"));
+  person.Answers(
+      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. \n"
+      "If there are other files with the same name they will be overwrite!!! \n\n" +
+          std::string(24, ' ') + "Proceed with Save All operation?",
+      Answer::Space);
+  person.Answers("Can't Read Palm database.", Answer::Return);
+  person.Answers("Can't Read Palm database.", Answer::Click);
+  // Pictures 2 and 3 fill the disk; the fifth does not fit, and the run ends there.
+  person.Answers("Disk full while accessing " + out.File("DaubrixImage5.bmp") + ".", Answer::Space);
+  person.SeesTheWindowAtRest();
+  person.Check("the files written", [&] {
+    EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"DaubrixImage2.bmp", "DaubrixImage3.bmp"}));
+    EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage2.bmp")), BitmapImage(db, 1));
+    EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage3.bmp")), BitmapImage(db, 2));
+  });
+  person.Press(IDC_WHERE_IMAGES);
+  person.AnswersBoxTitled("Where can I find my Daubrix-PRO images?", Answer::Click);
+  person.SeesTheWindowAtRest();
+  person.Press(IDOK);
+  RunWindow(program, person, watch);
+  EXPECT_EQ(person.answered.size(), 5u);
   EXPECT_TRUE(OpenBoxes().empty()) << Screen();
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "picture/picture.h"
-#include "platform/qt_progress.h"
+#include "platform/qt_prompt_safe.h"
 #include "ui/reader_dlg.h"
 
 namespace {

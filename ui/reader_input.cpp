@@ -6,10 +6,10 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QShortcut>
-#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "platform/qt_prompt_safe.h"
 #include "ui/navigation.h"
 #include "ui/reader_dlg.h"
 #include "ui/reader_layout.h"
@@ -117,7 +117,7 @@ void CReaderDlg::dropEvent(QDropEvent* event) {
   }
   event->acceptProposedAction();
   // Opened once the drop has ended, so the dragging program is not kept waiting by a
-  // message the file may raise.
+  // message the file may raise, and never inside the loop of a box open meanwhile.
   const std::string local = QFile::encodeName(path).toStdString();
-  QTimer::singleShot(0, this, [this, local] { OpenDatabaseFile(local); });
+  platform::PostWhenNoPromptOpen(this, [this, local] { OpenDatabaseFile(local); });
 }

@@ -1,4 +1,5 @@
-// A modal progress box that never comes up over an open prompt.
+// Work and windows that must not come up over an open prompt: a modal progress box, and
+// work posted from an event that could otherwise run inside a prompt's loop.
 //
 // QProgressDialog shows itself from a timer once its minimum duration has passed. In a
 // program whose long work runs on the user-interface thread, that timer can only fire in
@@ -9,8 +10,14 @@
 #pragma once
 
 #include <QProgressDialog>
+#include <functional>
 
 namespace platform {
+
+// Runs `work` from the event loop once no prompt is open: at the next turn of the loop,
+// or, when a prompt is open then, after the last one has closed. Nothing runs once
+// `context` is gone.
+void PostWhenNoPromptOpen(QObject* context, std::function<void()> work);
 
 class PromptSafeProgress : public QProgressDialog {
  public:
