@@ -113,8 +113,9 @@ std::string Screen() {
   return out.str();
 }
 
-// Watches every window that is shown or activated: a progress box must not come up or take
-// the focus while a message box or file dialog is open.
+// Watches every window that is shown: a progress box must not come up while a message box
+// or file dialog is open. (Whether it took the focus is seen when a box is answered: the
+// window system may report an activation a moment late.)
 class ProgressWatch : public QObject {
  public:
   ProgressWatch() { qApp->installEventFilter(this); }
@@ -125,13 +126,10 @@ class ProgressWatch : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* progress = qobject_cast<QProgressDialog*>(watched);
-    if (progress && (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)) {
-      if (event->type() == QEvent::Show) ++progressShown;
+    if (progress && event->type() == QEvent::Show) {
+      ++progressShown;
       const std::vector<QWidget*> boxes = OpenBoxes();
-      if (!boxes.empty()) {
-        faults.push_back(std::string(event->type() == QEvent::Show ? "shown" : "activated") +
-                         " over " + Describe(boxes.front()));
-      }
+      if (!boxes.empty()) faults.push_back("shown over " + Describe(boxes.front()));
     }
     return QObject::eventFilter(watched, event);
   }
@@ -227,6 +225,9 @@ class Person : public QObject {
       m_reading.invalidate();
       m_box = window;
       answered.push_back(what);
+      if (qobject_cast<QProgressDialog*>(QApplication::activeWindow())) {
+        faults.push_back("the progress box had the focus when " + what + " was answered");
+      }
       switch (how) {
         case Answer::Click: MouseClick(ok); break;
         case Answer::Return: Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); break;
@@ -262,6 +263,7 @@ class Person : public QObject {
   }
 
   std::vector<std::string> answered;
+  std::vector<std::string> faults;
   std::vector<std::string> stuck;  // the steps that ran out of time, with the screen then
 
  private:
@@ -351,6 +353,7 @@ class ReadOnlyFolder {
 void RunWindow(RealProgram& program, Person& person, ProgressWatch& watch) {
   program.dlg.exec();
   for (const std::string& fault : person.stuck) ADD_FAILURE() << fault;
+  for (const std::string& fault : person.faults) ADD_FAILURE() << fault;
   for (const std::string& fault : watch.faults) ADD_FAILURE() << "the progress box was " << fault;
 }
 
