@@ -30,15 +30,15 @@ std::string ProgramName(const char* argv0) {
 // one line and status 1 instead of an abort. Other messages go on as usual.
 std::string g_programName;
 QtMessageHandler g_usualHandler = nullptr;
-std::string g_lastStartMessage;
+std::string g_firstStartMessage;
 
 void WatchStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (type != QtFatalMsg) {
-    if (g_lastStartMessage.empty()) g_lastStartMessage = message.toStdString();
+    if (g_firstStartMessage.empty()) g_firstStartMessage = message.toStdString();
     if (g_usualHandler) g_usualHandler(type, context, message);
     return;
   }
-  std::string cause = g_lastStartMessage.empty() ? message.toStdString() : g_lastStartMessage;
+  std::string cause = g_firstStartMessage.empty() ? message.toStdString() : g_firstStartMessage;
   cause = cause.substr(0, cause.find('\n'));
   std::fputs((g_programName + ": cannot show the window (" + cause + ")\n").c_str(), stderr);
   std::fflush(stderr);
