@@ -55,9 +55,11 @@ constexpr unsigned IDM_ABOUT = 0x0010;
 // Framework commands.
 constexpr int ID_HELP = 57670;
 
-// The embedded bitmap `id` (:/res/bitmaps/<id>.bmp); null when there is none.
+// The embedded bitmap `id` (:/res/bitmaps/<id>.bmp; <id>@2x.bmp, of device pixel ratio 2,
+// when a screen has more than one device pixel per logical pixel); null when there is none.
 QPixmap LoadBitmapResource(int id);
-// The embedded icon `id` with all its sizes (:/res/icons/<id>-<size>.png).
+// The embedded icon `id` with all its sizes (:/res/icons/<id>-<size>.png, and the
+// <id>-<size>@2x.png that Qt adds by itself on such screens).
 QIcon LoadIconResource(int id);
 // The string `id` of the string table; empty when there is none.
 QString LoadStringResource(int id);
