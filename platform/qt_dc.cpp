@@ -1,12 +1,53 @@
 #include "platform/qt_dc.h"
 
+#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
+#include <QWindow>
 
 namespace platform {
+namespace {
 
-SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {}
+// Marks every widget of `top`'s window for painting, so that the window system's
+// expose is answered with the whole window drawn anew, not only what was pending.
+void UpdateWholeWindow(QWidget* top) {
+  top->update();
+  for (QWidget* widget : top->findChildren<QWidget*>()) {
+    if (widget->window() == top) widget->update();
+  }
+}
+
+// Watches the application's windows for exposes; sees each before Qt answers it.
+class ExposeWatcher final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && watched->isWindowType()) {
+      auto* window = static_cast<QWindow*>(watched);
+      if (window->isExposed()) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (top->windowHandle() == window && top->isVisible()) UpdateWholeWindow(top);
+        }
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+void RedrawWindowsWhenExposed() {
+  static QPointer<ExposeWatcher> watcher;
+  if (watcher || !qApp) return;
+  watcher = new ExposeWatcher(qApp);
+  qApp->installEventFilter(watcher);
+}
+
+SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) { RedrawWindowsWhenExposed(); }
 
 void SurfaceWidget::EraseSurface(const QColor& color) {
   m_surface.fill(color);

@@ -10,6 +10,14 @@
 
 namespace platform {
 
+// From now on every top-level window that the window system exposes (shown, uncovered,
+// reconfigured, given new decorations) is drawn again whole, every widget in it. Qt on
+// its own only hands over the pixels it kept, which the window system may have dropped
+// with the old buffer; the drawing surfaces are drawn again by their owners anyway, and
+// the controls over them would stay as the new buffer has them. Once per application;
+// each surface widget calls it.
+void RedrawWindowsWhenExposed();
+
 class SurfaceWidget : public QWidget {
   Q_OBJECT
  public:
