@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/prompts.h"
+#include "platform/qt_palette.h"
 #include "ui/links.h"
 
 namespace {
@@ -89,7 +90,10 @@ class StaticControl : public QLabel {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {}
+CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {
+  // Drawn for the light look, whatever the desktop's colours.
+  platform::UseLightPalette(this);
+}
 
 CAboutDlg::~CAboutDlg() = default;
 
