@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QWidget>
 
@@ -17,6 +18,14 @@ namespace platform {
 // the controls over them would stay as the new buffer has them. Once per application;
 // each surface widget calls it.
 void RedrawWindowsWhenExposed();
+
+// Fills the logical pixels `area` of `widget` (its own coordinates) with exactly the
+// device pixels that a surface of the window gives them: logical coordinate v of the
+// window starts at device pixel round(v * ratio), as the pictures on the surfaces are
+// placed. Lines drawn so meet what the surfaces show at any ratio without covering any
+// of it; at a ratio of 1 this is a plain fill.
+void FillLogicalPixels(QPainter& painter, const QWidget* widget, const QRect& area,
+                       const QColor& color);
 
 class SurfaceWidget : public QWidget {
   Q_OBJECT

@@ -83,16 +83,18 @@ class EtchedFrame : public QWidget {
     const int r = width() - 1, b = height() - 1;
     const QColor shadow = palette().color(QPalette::Dark);
     const QColor light = palette().color(QPalette::Light);
-    painter.setPen(shadow);
-    painter.drawLine(0, 0, r - 1, 0);
-    painter.drawLine(0, 0, 0, b - 1);
-    painter.drawLine(r - 1, 1, r - 1, b - 1);
-    painter.drawLine(1, b - 1, r - 1, b - 1);
-    painter.setPen(light);
-    painter.drawLine(1, 1, r - 2, 1);
-    painter.drawLine(1, 1, 1, b - 2);
-    painter.drawLine(r, 0, r, b);
-    painter.drawLine(0, b, r, b);
+    // Each edge one logical pixel wide, on the device pixels the large view leaves it.
+    auto line = [&](int x0, int y0, int x1, int y1, const QColor& color) {
+      platform::FillLogicalPixels(painter, this, QRect(QPoint(x0, y0), QPoint(x1, y1)), color);
+    };
+    line(0, 0, r - 1, 0, shadow);
+    line(0, 0, 0, b - 1, shadow);
+    line(r - 1, 1, r - 1, b - 1, shadow);
+    line(1, b - 1, r - 1, b - 1, shadow);
+    line(1, 1, r - 2, 1, light);
+    line(1, 1, 1, b - 2, light);
+    line(r, 0, r, b, light);
+    line(0, b, r, b, light);
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) event->accept();
