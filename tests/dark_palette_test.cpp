@@ -128,6 +128,35 @@ TEST(DarkPalette, TheAboutBoxAndTheMessageBoxesKeepTheLightLook) {
   EXPECT_TRUE(SamePixels(lightMessage, MessageBox()));
 }
 
+// The reader window with a database open, as it shows on screen.
+QImage ReaderWindow(const std::string& path) {
+  readertest::Reader reader;
+  reader.dlg.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&reader.dlg));
+  reader.Open(path);
+  EXPECT_TRUE(reader.prompts.messages.empty());
+  return Pixels(&reader.dlg);
+}
+
+TEST(DarkPalette, TheReaderWindowKeepsTheLightLook) {
+  fixture::TempDir dir;
+  const std::string path = dir.Write(
+      "db.PDB", fixture::DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2)}));
+  const QImage light = ReaderWindow(path);
+
+  readertest::Reader open;
+  open.dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&open.dlg));
+  open.Open(path);
+  ASSERT_TRUE(SamePixels(light, Pixels(&open.dlg)));
+  ScopedAppPalette dark(DarkPalette());
+  // Started on a dark desktop, and open when the desktop turns dark.
+  EXPECT_TRUE(SamePixels(light, ReaderWindow(path)));
+  EXPECT_TRUE(SamePixels(light, Pixels(&open.dlg)));
+  // Every surface is filled with the light face colour.
+  EXPECT_EQ(open.dlg.ButtonFaceColor(), QColor(239, 239, 239));
+}
+
 TEST(DarkPalette, TheLightPaletteSetsEveryRole) {
   const QPalette light = platform::LightPalette();
   ScopedAppPalette dark(DarkPalette());

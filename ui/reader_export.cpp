@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "picture/picture.h"
+#include "platform/qt_palette.h"
 #include "ui/reader_dlg.h"
 
 namespace {
@@ -43,6 +44,7 @@ class SaveProgress final : public QProgressDialog {
  public:
   SaveProgress(QWidget* owner, int count)
       : QProgressDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    platform::UseLightPalette(this);  // a box of the reader window, in its colours
     setWindowTitle(QStringLiteral("Save All Images"));
     setWindowModality(Qt::WindowModal);
     setCancelButton(nullptr);

@@ -9,6 +9,7 @@
 #include <QShortcut>
 
 #include "platform/qt_dc.h"
+#include "platform/qt_palette.h"
 #include "platform/qt_window_menu.h"
 #include "ui/button.h"
 #include "ui/link_label.h"
@@ -122,6 +123,8 @@ void CReaderDlg::CreateFromTemplate() {
   // close box; fixed size, no minimise or maximise box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  // Drawn for the light look, whatever the desktop's colours; the controls take it over.
+  platform::UseLightPalette(this);
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPixelSize(11);  // 8 points at 96 dots per inch
   setFont(font);
