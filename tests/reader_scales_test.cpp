@@ -1,14 +1,18 @@
-// The large view on screens of several device pixel ratios (the test runs once per ratio,
-// QT_SCALE_FACTOR set by CTest): no device pixel of the picture is covered by the frame
-// around it, and at whole ratios every Palm pixel is a solid block.
+// The reader window on screens of several device pixel ratios (the test runs once per
+// ratio, QT_SCALE_FACTOR set by CTest): no device pixel of the picture is covered by the
+// frame around it, at whole ratios every Palm pixel is a solid block, and above 1 the
+// artwork is the one drawn at twice the size.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 #include <cmath>
 #include <string>
 
 #include "tests/reader_test_helpers.h"
+#include "ui/button.h"
+#include "ui/resource.h"
 
 namespace {
 
@@ -68,6 +72,16 @@ TEST(ReaderScales, NoPicturePixelIsCoveredAndWholeRatiosShowSolidBlocks) {
   EXPECT_TRUE(frame(picture.right() + 1, middleY));
   EXPECT_TRUE(frame(middleX, picture.top() - 1));
   EXPECT_TRUE(frame(middleX, picture.bottom() + 1));
+
+  // The artwork comes from its drawing at twice the size at every ratio above 1.
+  for (QLabel* label : reader.dlg.findChildren<QLabel*>()) {
+    if (label->pixmap().isNull()) continue;
+    EXPECT_EQ(label->pixmap().devicePixelRatio(), ratio > 1 ? 2.0 : 1.0);
+  }
+  auto* open = qobject_cast<CButton*>(reader.dlg.GetDlgItem(IDC_OPEN_DB));
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->Bitmap().devicePixelRatio(), ratio > 1 ? 2.0 : 1.0);
+  EXPECT_EQ(open->Bitmap().deviceIndependentSize(), QSizeF(140, 28));
 
   // At a whole ratio n, Palm pixel (c, r) is the n x n block at n times its place.
   const int n = static_cast<int>(ratio);
