@@ -22,11 +22,12 @@
 
 #include "cli/options.h"
 #include "cli/picture_list.h"
-#include "cli/png_file.h"
+#include "cli/resample.h"
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
 #include "picture/file_writer.h"
 #include "platform/file_error.h"
+#include "png/bitmap_png.h"
 
 #ifndef DXR_VERSION
 #define DXR_VERSION "unknown"
@@ -187,11 +188,11 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
     result.cause = "picture " + std::to_string(number) + " cannot be read: " + ReadCauseWords(failure);
     return result;
   }
-  cli::PngFile png;
+  png::EncodedFile png;
   const void* bytes = image;
   std::size_t size = kBitmapFileBytes;
   if (options.format == Format::Png) {
-    png = cli::EncodeIndexedPng(image);
+    png = png::EncodeBitmapImage(image);
     if (!png.error.empty()) {
       result.outcome = Outcome::WriteFailed;
       result.subject = path;
@@ -457,7 +458,7 @@ int Thumbnail(const Options& options) {
   std::uint32_t height = 0;
   const std::vector<std::uint8_t> scaled =
       cli::FitSmoothly(cli::PictureRgb(image.data()), kImageWidth, kImageHeight, options.thumbnailSize, width, height);
-  const cli::PngFile png = cli::EncodeRgbPng(scaled.data(), width, height);
+  const png::EncodedFile png = png::EncodeRgb(scaled.data(), width, height);
   if (!png.error.empty()) {
     Message(options.thumbnailOut, "cannot be written: " + png.error);
     return kExitSomeFailed;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "database/image_database.h"
 #include "picture/file_writer.h"
 #include "picture/mul_div.h"
 #include "platform/file_error.h"
@@ -318,5 +319,13 @@ bool CPicture::SaveToBitmapFile(std::string path) {
     ShowPictureError(platform::CFileException(*failed, path).GetErrorMessage());
     return false;
   }
+  return true;
+}
+
+bool LoadPicture(CImageDatabase& database, std::int32_t n, CPicture& picture) {
+  const std::uint8_t* image = nullptr;
+  std::int32_t imageSize = 0;
+  if (!database.LoadImage(static_cast<std::uint32_t>(n), image, imageSize)) return false;
+  picture.LoadFromMemory(image, imageSize);
   return true;
 }

@@ -1,52 +1,13 @@
 #include "platform/qt_dc.h"
 
-#include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QResizeEvent>
-#include <QWindow>
 #include <cmath>
 
+#include "platform/qt_expose.h"
+
 namespace platform {
-namespace {
-
-// Marks every widget of `top`'s window for painting, so that the window system's
-// expose is answered with the whole window drawn anew, not only what was pending.
-void UpdateWholeWindow(QWidget* top) {
-  top->update();
-  for (QWidget* widget : top->findChildren<QWidget*>()) {
-    if (widget->window() == top) widget->update();
-  }
-}
-
-// Watches the application's windows for exposes; sees each before Qt answers it.
-class ExposeWatcher final : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && watched->isWindowType()) {
-      auto* window = static_cast<QWindow*>(watched);
-      if (window->isExposed()) {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-          if (top->windowHandle() == window && top->isVisible()) UpdateWholeWindow(top);
-        }
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-}  // namespace
-
-void RedrawWindowsWhenExposed() {
-  static QPointer<ExposeWatcher> watcher;
-  if (watcher || !qApp) return;
-  watcher = new ExposeWatcher(qApp);
-  qApp->installEventFilter(watcher);
-}
 
 void FillLogicalPixels(QPainter& painter, const QWidget* widget, const QRect& area,
                        const QColor& color) {
@@ -131,20 +92,6 @@ void CDC::DrawDeviceImage(const QPoint& topLeft, const QImage& image, const QRec
   }
   // Undo the target's own scaling, so that a pixel of `image` is one pixel of the target.
   painter.scale(1.0 / scale, 1.0 / scale);
-  painter.drawImage(topLeft, image, source);
-}
-
-void CDC::DrawImage(const QPoint& topLeft, const QImage& image) {
-  if (!m_target || m_target->isNull() || image.isNull()) return;
-  QPainter painter(m_target);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(topLeft, image);
-}
-
-void CDC::DrawImage(const QPoint& topLeft, const QImage& image, const QRect& source) {
-  if (!m_target || m_target->isNull() || image.isNull()) return;
-  QPainter painter(m_target);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(topLeft, image, source);
 }
 

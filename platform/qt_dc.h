@@ -11,14 +11,6 @@
 
 namespace platform {
 
-// From now on every top-level window that the window system exposes (shown, uncovered,
-// reconfigured, given new decorations) is drawn again whole, every widget in it. Qt on
-// its own only hands over the pixels it kept, which the window system may have dropped
-// with the old buffer; the drawing surfaces are drawn again by their owners anyway, and
-// the controls over them would stay as the new buffer has them. Once per application;
-// each surface widget calls it.
-void RedrawWindowsWhenExposed();
-
 // Fills the logical pixels `area` of `widget` (its own coordinates) with exactly the
 // device pixels that a surface of the window gives them: logical coordinate v of the
 // window starts at device pixel round(v * ratio), as the pictures on the surfaces are
@@ -27,6 +19,8 @@ void RedrawWindowsWhenExposed();
 void FillLogicalPixels(QPainter& painter, const QWidget* widget, const QRect& area,
                        const QColor& color);
 
+// A widget's client area as a surface. Every window holding one is drawn again whole
+// each time it is exposed (RedrawWindowsWhenExposed, platform/qt_expose.h).
 class SurfaceWidget : public QWidget {
   Q_OBJECT
  public:
@@ -76,10 +70,6 @@ class CDC {
   // the target's scale.
   void DrawDeviceImage(const QPoint& topLeft, const QImage& image, const QRect& source);
 
-  // Draws `image` unscaled with its top left corner at `topLeft`, clipped to the target.
-  void DrawImage(const QPoint& topLeft, const QImage& image);
-  // The same for the part `source` of `image`.
-  void DrawImage(const QPoint& topLeft, const QImage& image, const QRect& source);
   // A one-pixel outline just inside `rect` (right and bottom exclusive), as FrameRect.
   void FrameRect(const QRect& rect, const QColor& color);
   void FillRect(const QRect& rect, const QColor& color);

@@ -119,9 +119,8 @@ void CReaderDlg::OnSaveAllImages() {
 
 bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
   if (name.empty()) name = Format("Image%d", n);
-  const std::uint8_t* image = nullptr;
-  std::int32_t imageSize = 0;
-  if (!m_database.LoadImage(static_cast<std::uint32_t>(n), image, imageSize)) {
+  CPicture picture;
+  if (!LoadPicture(m_database, n, picture)) {
     platform::MessageRequest failure;
     failure.owner = this;
     failure.text = "Can't Read Palm database.";
@@ -131,8 +130,6 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
     platform::Prompts().ShowMessage(failure);
     return false;
   }
-  CPicture picture;
-  picture.LoadFromMemory(image, imageSize);
   picture.SaveToBitmapFile(m_exportFolder + name);
   return true;
 }

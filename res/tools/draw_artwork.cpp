@@ -6,7 +6,7 @@
 // device pixel per logical pixel, as <name>@2x.bmp and <name>@2x.png.
 //
 //   cmake --build build/debug --target dxr_draw_artwork
-//   QT_QPA_PLATFORM=offscreen build/debug/app/dxr_draw_artwork res data
+//   QT_QPA_PLATFORM=offscreen build/debug/res/dxr_draw_artwork res data
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
