@@ -17,9 +17,9 @@ namespace {
 // Before the application object exists, which reads it.
 const bool kScaled = (::setenv("QT_SCALE_FACTOR", "2", 1), true);
 
-constexpr int kBitmaps[] = {IDB_ABOUT_PICTURE, IDB_LOGO,     IDB_STRIP_RIGHT, IDB_STRIP_LEFT,
-                            IDB_SAVE_IMAGE,    IDB_OPEN_DB,  IDB_SAVE_ALL,    IDB_NEXT_IMAGE,
-                            IDB_ABOUT,         IDB_EXIT,     IDB_PREV_IMAGE,  IDB_TITLE};
+constexpr int kBitmaps[] = {IDB_ABOUT_PICTURE, IDB_LOGO,    IDB_STRIP_RIGHT, IDB_STRIP_LEFT,
+                            IDB_SAVE_IMAGE,    IDB_OPEN_DB, IDB_SAVE_ALL,    IDB_NEXT_IMAGE,
+                            IDB_ABOUT,         IDB_EXIT,    IDB_PREV_IMAGE,  IDB_TITLE};
 
 QImage Pixels(const QImage& image) {
   QImage plain = image.convertToFormat(QImage::Format_RGB32);
@@ -27,9 +27,7 @@ QImage Pixels(const QImage& image) {
   return plain;
 }
 
-QImage Doubled(int id) {
-  return Pixels(QImage(QStringLiteral(":/res/bitmaps/%1@2x.bmp").arg(id)));
-}
+QImage Doubled(int id) { return Pixels(QImage(QStringLiteral(":/res/bitmaps/%1@2x.bmp").arg(id))); }
 
 // Where `needle` appears unchanged inside `haystack`, if anywhere.
 bool Contains(const QImage& haystack, const QImage& needle) {
@@ -72,8 +70,10 @@ TEST(ArtworkHighResolution, EveryBitmapIsDrawnAtTwiceItsSize) {
   const QImage small(QStringLiteral(":/res/icons/128-16.png"));
   const QImage shown16 = Pixels(icon.pixmap(QSize(16, 16), 2.0).toImage());
   EXPECT_EQ(shown16.size(), QSize(32, 32));
-  EXPECT_FALSE(shown16 == Pixels(small.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-  EXPECT_FALSE(shown16 == Pixels(small.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  EXPECT_FALSE(shown16 ==
+               Pixels(small.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  EXPECT_FALSE(shown16 ==
+               Pixels(small.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   EXPECT_TRUE(Pixels(icon.pixmap(QSize(32, 32), 2.0).toImage()) == Pixels(drawn32));
 }
 
@@ -84,10 +84,14 @@ TEST(ArtworkHighResolution, TheWindowsShowTheDoubledArtworkPixelForPixel) {
   ASSERT_EQ(reader.dlg.devicePixelRatioF(), 2.0);
 
   const std::pair<int, int> faces[] = {
-      {IDC_OPEN_DB, IDB_OPEN_DB},         {IDC_SAVE_IMAGE, IDB_SAVE_IMAGE},
-      {IDC_SAVE_ALL, IDB_SAVE_ALL},       {IDOK, IDB_EXIT},
-      {IDC_ABOUT, IDB_ABOUT},             {IDC_PREV_IMAGE, IDB_PREV_IMAGE},
-      {IDC_NEXT_IMAGE, IDB_NEXT_IMAGE},   {IDC_STRIP_LEFT, IDB_STRIP_LEFT},
+      {IDC_OPEN_DB, IDB_OPEN_DB},
+      {IDC_SAVE_IMAGE, IDB_SAVE_IMAGE},
+      {IDC_SAVE_ALL, IDB_SAVE_ALL},
+      {IDOK, IDB_EXIT},
+      {IDC_ABOUT, IDB_ABOUT},
+      {IDC_PREV_IMAGE, IDB_PREV_IMAGE},
+      {IDC_NEXT_IMAGE, IDB_NEXT_IMAGE},
+      {IDC_STRIP_LEFT, IDB_STRIP_LEFT},
       {IDC_STRIP_RIGHT, IDB_STRIP_RIGHT},
   };
   for (const auto& [control, bitmap] : faces) {

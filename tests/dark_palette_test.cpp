@@ -2,10 +2,10 @@
 // with the application's palette dark, every pixel is the light run's.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPalette>
 #include <QTest>
@@ -24,14 +24,22 @@ namespace {
 QPalette DarkPalette() {
   QPalette dark(QColor(0x22, 0x20, 0x20));
   const std::pair<QPalette::ColorRole, QColor> roles[] = {
-      {QPalette::Window, QColor(0x22, 0x20, 0x20)},   {QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0)},
-      {QPalette::Base, QColor(0x18, 0x18, 0x18)},     {QPalette::Text, QColor(0xf0, 0xf0, 0xf0)},
-      {QPalette::Button, QColor(0x30, 0x2e, 0x2e)},   {QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0)},
-      {QPalette::Light, QColor(0x48, 0x44, 0x44)},    {QPalette::Midlight, QColor(0x3a, 0x38, 0x38)},
-      {QPalette::Dark, QColor(0x10, 0x10, 0x10)},     {QPalette::Mid, QColor(0x28, 0x26, 0x26)},
-      {QPalette::Shadow, QColor(0, 0, 0)},            {QPalette::Highlight, QColor(0x5a, 0x3d, 0x8c)},
-      {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff)}, {QPalette::Link, QColor(0x8a, 0xb4, 0xf8)},
-      {QPalette::ToolTipBase, QColor(0x30, 0x30, 0x30)}, {QPalette::ToolTipText, QColor(0xff, 0xff, 0xff)},
+      {QPalette::Window, QColor(0x22, 0x20, 0x20)},
+      {QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0)},
+      {QPalette::Base, QColor(0x18, 0x18, 0x18)},
+      {QPalette::Text, QColor(0xf0, 0xf0, 0xf0)},
+      {QPalette::Button, QColor(0x30, 0x2e, 0x2e)},
+      {QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0)},
+      {QPalette::Light, QColor(0x48, 0x44, 0x44)},
+      {QPalette::Midlight, QColor(0x3a, 0x38, 0x38)},
+      {QPalette::Dark, QColor(0x10, 0x10, 0x10)},
+      {QPalette::Mid, QColor(0x28, 0x26, 0x26)},
+      {QPalette::Shadow, QColor(0, 0, 0)},
+      {QPalette::Highlight, QColor(0x5a, 0x3d, 0x8c)},
+      {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff)},
+      {QPalette::Link, QColor(0x8a, 0xb4, 0xf8)},
+      {QPalette::ToolTipBase, QColor(0x30, 0x30, 0x30)},
+      {QPalette::ToolTipText, QColor(0xff, 0xff, 0xff)},
   };
   for (const auto& [role, colour] : roles) dark.setColor(role, colour);
   return dark;
@@ -61,8 +69,9 @@ QImage Pixels(QWidget* widget) {
     for (int x = 0; x < light.width(); ++x) {
       if (light.pixel(x, y) != dark.pixel(x, y)) {
         return ::testing::AssertionFailure()
-               << "pixel (" << x << "," << y << ") is " << QColor(dark.pixel(x, y)).name().toStdString()
-               << ", light " << QColor(light.pixel(x, y)).name().toStdString();
+               << "pixel (" << x << "," << y << ") is "
+               << QColor(dark.pixel(x, y)).name().toStdString() << ", light "
+               << QColor(light.pixel(x, y)).name().toStdString();
       }
     }
   }
@@ -141,7 +150,8 @@ QImage ReaderWindow(const std::string& path) {
 TEST(DarkPalette, TheReaderWindowKeepsTheLightLook) {
   fixture::TempDir dir;
   const std::string path = dir.Write(
-      "db.PDB", fixture::DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2)}));
+      "db.PDB",
+      fixture::DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2)}));
   const QImage light = ReaderWindow(path);
 
   readertest::Reader open;
@@ -162,7 +172,8 @@ TEST(DarkPalette, TheLightPaletteSetsEveryRole) {
   ScopedAppPalette dark(DarkPalette());
   QWidget widget;
   platform::UseLightPalette(&widget);
-  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+  for (const QPalette::ColorGroup group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
       SCOPED_TRACE(role);
       EXPECT_EQ(widget.palette().color(group, QPalette::ColorRole(role)),

@@ -402,7 +402,8 @@ TEST_F(LinkLabelTest, AnOpenerThatSaysItCouldNotOpenTheAddressIsAFailure) {
       EXPECT_TRUE(m_prompts.messages.empty());
     } else {
       ASSERT_EQ(m_prompts.messages.size(), 1u);
-      EXPECT_EQ(m_prompts.messages.front().text, CLinkLabel::OpenFailureText(platform::SE_ERR_NOASSOC));
+      EXPECT_EQ(m_prompts.messages.front().text,
+                CLinkLabel::OpenFailureText(platform::SE_ERR_NOASSOC));
     }
     QTest::mouseMove(&m_host, QPoint(450, 150));
     EXPECT_TRUE(Shows(label, c.visited ? label->VisitedColor() : label->LinkColor()));

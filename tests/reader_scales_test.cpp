@@ -23,7 +23,8 @@ fixture::Bytes Checkered() {
   fixture::Bytes pixels(320 * 256);
   for (std::size_t row = 0; row < 256; ++row) {
     for (std::size_t col = 0; col < 320; ++col) {
-      pixels[row * 320 + col] = static_cast<std::uint8_t>((row * 7 + col * 13 + (row + col) % 2 * 100) % 230);
+      pixels[row * 320 + col] =
+          static_cast<std::uint8_t>((row * 7 + col * 13 + (row + col) % 2 * 100) % 230);
     }
   }
   return pixels;
@@ -65,7 +66,9 @@ TEST(ReaderScales, NoPicturePixelIsCoveredAndWholeRatiosShowSolidBlocks) {
   // The frame is still there, right against the picture on all four sides.
   const QRgb dark = reader.dlg.palette().color(QPalette::Dark).rgb();
   const QRgb light = reader.dlg.palette().color(QPalette::Light).rgb();
-  auto frame = [&](int x, int y) { return shown.pixel(x, y) == dark || shown.pixel(x, y) == light; };
+  auto frame = [&](int x, int y) {
+    return shown.pixel(x, y) == dark || shown.pixel(x, y) == light;
+  };
   const int middleX = (picture.left() + picture.right()) / 2;
   const int middleY = (picture.top() + picture.bottom()) / 2;
   EXPECT_TRUE(frame(picture.left() - 1, middleY));
@@ -86,12 +89,12 @@ TEST(ReaderScales, NoPicturePixelIsCoveredAndWholeRatiosShowSolidBlocks) {
   // At a whole ratio n, Palm pixel (c, r) is the n x n block at n times its place.
   const int n = static_cast<int>(ratio);
   if (n != ratio) return;
-  const QImage decoded =
-      QImage::fromData(readertest::BitmapImage(path, 0).data(),
-                       static_cast<int>(readertest::BitmapImage(path, 0).size()))
-          .convertToFormat(QImage::Format_RGB32);
+  const QImage decoded = QImage::fromData(readertest::BitmapImage(path, 0).data(),
+                                          static_cast<int>(readertest::BitmapImage(path, 0).size()))
+                             .convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(decoded.size(), QSize(320, 256));
-  EXPECT_TRUE(seen == decoded.scaled(320 * n, 256 * n, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  EXPECT_TRUE(seen ==
+              decoded.scaled(320 * n, 256 * n, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ namespace {
 
 // What the window system shows of `widget`'s window: the window's buffer.
 QImage Shown(QWidget* widget) {
-  QImage image = widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  QImage image =
+      widget->screen()->grabWindow(widget->winId()).toImage().convertToFormat(QImage::Format_RGB32);
   image.setDevicePixelRatio(1);
   return image;
 }
@@ -54,8 +55,9 @@ void Expose(QWidget* widget) {
     for (int x = 0; x < before.width(); ++x) {
       if (before.pixel(x, y) != after.pixel(x, y)) {
         return ::testing::AssertionFailure()
-               << "pixel (" << x << "," << y << ") is " << QColor(after.pixel(x, y)).name().toStdString()
-               << ", was " << QColor(before.pixel(x, y)).name().toStdString();
+               << "pixel (" << x << "," << y << ") is "
+               << QColor(after.pixel(x, y)).name().toStdString() << ", was "
+               << QColor(before.pixel(x, y)).name().toStdString();
       }
     }
   }
@@ -65,8 +67,9 @@ void Expose(QWidget* widget) {
 TEST(WindowExpose, TheReaderWindowIsDrawnAgainWholeAfterAReconfigure) {
   fixture::TempDir dir;
   const std::string path = dir.Write(
-      "db.PDB", fixture::DatabaseBuilder::Standard(
-                    {fixture::PatternPicture(1), fixture::PatternPicture(2), fixture::PatternPicture(3)}));
+      "db.PDB",
+      fixture::DatabaseBuilder::Standard(
+          {fixture::PatternPicture(1), fixture::PatternPicture(2), fixture::PatternPicture(3)}));
   readertest::Reader reader;
   reader.dlg.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader.dlg));
