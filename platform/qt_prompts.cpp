@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "platform/qt_palette.h"
+
 namespace platform {
 namespace {
 
@@ -84,6 +86,7 @@ QString QtDefaultSuffix(const std::string& defaultExtension) {
 
 Answer QtPrompts::ShowMessage(const MessageRequest& request) {
   QMessageBox box(static_cast<QWidget*>(request.owner));
+  UseLightPalette(&box);
   box.setWindowTitle(QString::fromUtf8(request.caption.c_str()));
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromUtf8(request.text.c_str()));

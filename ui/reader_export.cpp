@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "picture/picture.h"
+#include "platform/qt_palette.h"
 #include "platform/qt_prompt_safe.h"
 #include "ui/reader_dlg.h"
 
@@ -43,6 +44,7 @@ class SaveProgress final : public platform::PromptSafeProgress {
  public:
   SaveProgress(QWidget* owner, int count)
       : PromptSafeProgress(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    platform::UseLightPalette(this);  // a box of the reader window, in its colours
     setWindowTitle(QStringLiteral("Save All Images"));
     setWindowModality(Qt::WindowModal);
     setCancelButton(nullptr);
