@@ -143,7 +143,10 @@ std::string HelpText(const std::string& program) {
          "  -v, --version  print the version and exit\n"
          "\n"
          "Exit status: 0 when the window has been closed (or after --help, --version),\n"
-         "2 when the command line is wrong.\n";
+         "2 when the command line is wrong.\n"
+         "\n"
+         "The package also brings dxr-export, which writes every picture as PNG or BMP\n"
+         "(dxr-export --help).\n";
 }
 
 std::string VersionText(const std::string& program) {

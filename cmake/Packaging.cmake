@@ -11,7 +11,10 @@ painting application and want their drawings back, exactly as drawn, on the
 desktop. It opens the picture database that HotSync keeps in the Backup folder
 of the Palm user folder (DaubrixProImagesHR.PDB), shows one picture at full
 size and nine as thumbnails, steps and scrolls through them, and saves one
-picture or all of them as BMP files. The database is only read.")
+picture or all of them as BMP files. The database is only read.
+.
+The package also brings dxr-export, a command that writes every picture of
+such a database as a PNG or BMP file, with no display needed.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -22,5 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not seen by dpkg-shlibdeps: Qt's window-system plugins, loaded at run time, and the
 # font the window's texts are measured in.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+# hicolor-icon-theme holds the index.theme without which the installed icons are not
+# found. On a Wayland session Qt needs its Wayland plugin, or falls back to XWayland.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation, hicolor-icon-theme")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 include(CPack)

@@ -3,10 +3,36 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <cmath>
+
+#include "platform/qt_expose.h"
 
 namespace platform {
 
-SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) {}
+void FillLogicalPixels(QPainter& painter, const QWidget* widget, const QRect& area,
+                       const QColor& color) {
+  if (area.isEmpty()) return;
+  const qreal ratio = widget->devicePixelRatioF();
+  if (ratio == 1.0) {
+    painter.fillRect(area, color);
+    return;
+  }
+  const QPoint origin = widget->mapTo(widget->window(), QPoint());
+  // Back from the device pixel to the widget's coordinates, where the painter works.
+  const auto edge = [ratio](int windowCoordinate, int offset) {
+    return static_cast<qreal>(std::llround(windowCoordinate * ratio)) / ratio - offset;
+  };
+  const QRectF snapped(QPointF(edge(area.left() + origin.x(), origin.x()),
+                               edge(area.top() + origin.y(), origin.y())),
+                       QPointF(edge(area.left() + area.width() + origin.x(), origin.x()),
+                               edge(area.top() + area.height() + origin.y(), origin.y())));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(snapped, color);
+  painter.restore();
+}
+
+SurfaceWidget::SurfaceWidget(QWidget* parent) : QWidget(parent) { RedrawWindowsWhenExposed(); }
 
 void SurfaceWidget::EraseSurface(const QColor& color) {
   m_surface.fill(color);

@@ -5,11 +5,22 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QWidget>
 
 namespace platform {
 
+// Fills the logical pixels `area` of `widget` (its own coordinates) with exactly the
+// device pixels that a surface of the window gives them: logical coordinate v of the
+// window starts at device pixel round(v * ratio), as the pictures on the surfaces are
+// placed. Lines drawn so meet what the surfaces show at any ratio without covering any
+// of it; at a ratio of 1 this is a plain fill.
+void FillLogicalPixels(QPainter& painter, const QWidget* widget, const QRect& area,
+                       const QColor& color);
+
+// A widget's client area as a surface. Every window holding one is drawn again whole
+// each time it is exposed (RedrawWindowsWhenExposed, platform/qt_expose.h).
 class SurfaceWidget : public QWidget {
   Q_OBJECT
  public:

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include "platform/qt_palette.h"
+
 namespace platform {
 namespace {
 
@@ -95,6 +97,7 @@ QString QtTypeSuffix(const FileFilterEntry& entry, const QString& fallback) {
 
 Answer QtPrompts::ShowMessage(const MessageRequest& request) {
   QMessageBox box(static_cast<QWidget*>(request.owner));
+  UseLightPalette(&box);
   box.setWindowTitle(QString::fromUtf8(request.caption.c_str()));
   box.setTextFormat(Qt::PlainText);
   box.setText(QString::fromUtf8(request.text.c_str()));

@@ -5,13 +5,16 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +185,14 @@ int CodeForStartError(const QString& message) {
   return SHELL_ERR_RESOURCES;
 }
 
+// Qt opens addresses through the desktop portal inside a Flatpak or Snap sandbox.
+bool Sandboxed() {
+  return QFileInfo::exists(QStringLiteral("/.flatpak-info")) || !Env("SNAP").isEmpty();
+}
+
+// Openers still running after their grace time: kept until they end.
+std::vector<QProcess*> g_runningOpeners;
+
 }  // namespace
 
 IShell& Shell() { return g_shell ? *g_shell : g_closed; }
@@ -195,6 +206,10 @@ IShell* SetShell(IShell* shell) {
 int DesktopShell::OpenAddress(const std::string& address) {
   const QUrl url = QUrl::fromUserInput(QString::fromStdString(address));
   if (address.empty() || !url.isValid()) return SE_ERR_NOASSOC;
+  // xdg-open is what Qt itself starts, without looking at how it ends.
+  std::string opener;
+  if (!Sandboxed() && ShellSucceeded(ResolveProgram("xdg-open", opener)))
+    return RunOpener({opener, url.toEncoded().toStdString()}, m_openerGrace);
   return QDesktopServices::openUrl(url) ? SHELL_OK : SE_ERR_NOASSOC;
 }
 
@@ -242,6 +257,46 @@ int RunDetached(const std::vector<std::string>& argv) {
   process.setArguments(arguments);
   if (process.startDetached()) return SHELL_OK;
   return CodeForStartError(process.errorString());
+}
+
+int RunOpener(const std::vector<std::string>& argv, std::chrono::milliseconds grace) {
+  if (argv.empty() || argv.front().empty()) return SE_ERR_FNF;
+  std::string program;
+  const int found = ResolveProgram(argv.front(), program);
+  if (!ShellSucceeded(found)) return found;
+  QStringList arguments;
+  for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
+
+  auto* process = new QProcess;
+  process->setProgram(QString::fromStdString(program));
+  process->setArguments(arguments);
+  // Its messages go where ours go, as with a detached start; it reads nothing.
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->start();
+  if (!process->waitForStarted()) {
+    const int code = CodeForStartError(process->errorString());
+    delete process;
+    return code;
+  }
+
+  QEventLoop loop;
+  QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(grace, &loop, &QEventLoop::quit);
+  if (process->state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+  if (process->state() == QProcess::NotRunning) {
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened ? SHELL_OK : SE_ERR_NOASSOC;
+  }
+  // Taken as opened. Deleting a QProcess kills what it runs, so it is kept until it ends.
+  g_runningOpeners.push_back(process);
+  QObject::connect(process, &QProcess::finished, process, [process] {
+    g_runningOpeners.erase(std::find(g_runningOpeners.begin(), g_runningOpeners.end(), process));
+    process->deleteLater();
+  });
+  return SHELL_OK;
 }
 
 int RunWebPageCommand(IShell& shell, const WebPageCommand& command,

@@ -4,6 +4,7 @@
 // codes are in platform/shell_command.h):
 //
 //   desktop's own way fails (no handler, bad address)          31 no association
+//   the desktop's opener exits non-zero within its grace time  31 no association
 //   no program left in the registered command                  2  file not found
 //   registered command malformed (open quote, unknown code)    27 association invalid
 //   program missing (bare name not on PATH, path not there)    2  file not found
@@ -16,6 +17,7 @@
 //   started                                                    33
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,13 +65,30 @@ class ScopedShell {
   IShell* m_previous;
 };
 
-// The desktop's shell: QDesktopServices, the XDG MIME associations, QProcess.
+// The desktop's shell: xdg-open (QDesktopServices where there is none, or inside a
+// sandbox), the XDG MIME associations, QProcess.
 class DesktopShell final : public IShell {
  public:
+  static constexpr std::chrono::milliseconds kOpenerGrace{2000};
+
+  explicit DesktopShell(std::chrono::milliseconds openerGrace = kOpenerGrace)
+      : m_openerGrace(openerGrace) {}
+
+  // xdg-open with the address, watched by RunOpener.
   int OpenAddress(const std::string& address) override;
   std::optional<WebPageCommand> FindWebPageCommand() override;
   int Run(const std::vector<std::string>& argv) override;
+
+ private:
+  std::chrono::milliseconds m_openerGrace;
 };
+
+// Starts an opener (argv[0] with the rest as its arguments, without a shell) and waits
+// up to `grace` for it: one that exits with a non-zero status or dies in that time could
+// not open the address (31); one that exits with 0, or is still running then, has opened
+// it (33) and is left running. A program that cannot start gets RunDetached's codes.
+// While it waits, windows are repainted but user input waits.
+int RunOpener(const std::vector<std::string>& argv, std::chrono::milliseconds grace);
 
 // The default handler of text/html from the mimeapps.list files of XDG_CONFIG_HOME,
 // XDG_CONFIG_DIRS, XDG_DATA_HOME and XDG_DATA_DIRS (desktop-specific lists of

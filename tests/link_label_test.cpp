@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "tests/support/fake_prompts.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -352,6 +356,58 @@ TEST_F(LinkLabelTest, AClickIsALeftPressAndReleaseOnTheLabel) {
   plain->SetLink(kAddress);
   QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(m_shell.opened.size(), 1u);
+}
+
+// The desktop's own shell with an xdg-open of the test's making and nothing registered
+// for web pages.
+TEST_F(LinkLabelTest, AnOpenerThatSaysItCouldNotOpenTheAddressIsAFailure) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  fixture::ScopedEnv env;
+  env.Set("PATH", dir.path().toStdString());
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+    env.Set(name, dir.filePath(QString::fromLatin1(name)).toStdString());
+  env.Set("BROWSER", std::nullopt);
+  env.Set("SNAP", std::nullopt);
+  auto opener = [&](const char* body) {
+    QFile file(dir.filePath("xdg-open"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray("#!/bin/sh\n") + body + "\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  };
+  platform::DesktopShell desktop(std::chrono::milliseconds(300));
+  platform::ScopedShell scope(&desktop);
+  CLinkLabel* label = Attached();
+
+  struct Case {
+    const char* name;
+    const char* body;
+    bool visited;
+  };
+  const Case cases[] = {
+      {"opened", "exit 0", true},
+      {"no method available",
+       "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
+      {"still running after the grace time", "exec >/dev/null 2>&1; /bin/sleep 1", true},
+      {"another failure", "exit 4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_prompts.Clear();
+    opener(c.body);
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(label->IsVisited(), c.visited);
+    if (c.visited) {
+      EXPECT_TRUE(m_prompts.messages.empty());
+    } else {
+      ASSERT_EQ(m_prompts.messages.size(), 1u);
+      EXPECT_EQ(m_prompts.messages.front().text,
+                CLinkLabel::OpenFailureText(platform::SE_ERR_NOASSOC));
+    }
+    QTest::mouseMove(&m_host, QPoint(450, 150));
+    EXPECT_TRUE(Shows(label, c.visited ? label->VisitedColor() : label->LinkColor()));
+  }
 }
 
 TEST_F(LinkLabelTest, TooltipShowsTheAddressOverTheToolRectangle) {

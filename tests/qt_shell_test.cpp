@@ -1,11 +1,15 @@
 #include "platform/qt_shell.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -13,33 +17,14 @@
 #include <string>
 
 #include "tests/support/fake_shell.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
 using Source = platform::WebPageCommand::Source;
 using Argv = std::vector<std::string>;
 
-// Sets environment variables for the test and puts the old values back after.
-class ScopedEnv {
- public:
-  ~ScopedEnv() {
-    for (const auto& [name, value] : m_saved) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
-  }
-  void Set(const std::string& name, const std::optional<std::string>& value) {
-    if (!m_saved.count(name)) {
-      const char* old = std::getenv(name.c_str());
-      m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-    }
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> m_saved;
-};
+using fixture::ScopedEnv;
 
 // A home of its own with the XDG folders inside it, and nothing else registered.
 class WebPageLookup : public ::testing::Test {
@@ -232,6 +217,103 @@ TEST_F(RunDetached, ResultCodes) {
     SCOPED_TRACE(argv.empty() ? std::string("(none)") : argv.front());
     EXPECT_EQ(platform::RunDetached(argv), code);
   }
+}
+
+// Openers made of small shell scripts in a folder of their own.
+class Opener : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+  void TearDown() override {
+    // Nothing the test started outlives it.
+    for (const std::string& file : m_pidFiles) {
+      const QByteArray pid = ReadAll(file).trimmed();
+      if (!pid.isEmpty()) ::kill(static_cast<pid_t>(pid.toLong()), SIGKILL);
+    }
+  }
+
+  // An executable script named `name` running `body`; it writes its process id first.
+  std::string Script(const std::string& name, const std::string& body) {
+    const std::string path = Path(name);
+    const std::string pidFile = path + ".pid";
+    m_pidFiles.push_back(pidFile);
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("#!/bin/sh\necho $$ > '" + pidFile + "'\n" + body + "\n").c_str());
+    file.close();
+    EXPECT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    return path;
+  }
+  std::string Path(const std::string& name) const {
+    return m_dir.filePath(QString::fromStdString(name)).toStdString();
+  }
+  static QByteArray ReadAll(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  // Whether the script `name` started is still running (its pid file names it).
+  bool Running(const std::string& name) const {
+    const QByteArray pid = ReadAll(Path(name) + ".pid").trimmed();
+    return !pid.isEmpty() && ::kill(static_cast<pid_t>(pid.toLong()), 0) == 0 &&
+           !ReadAll("/proc/" + pid.toStdString() + "/stat").contains(") Z ");
+  }
+
+  QTemporaryDir m_dir;
+  ScopedEnv m_env;
+  std::vector<std::string> m_pidFiles;
+};
+
+TEST_F(Opener, ANonZeroExitWithinTheGraceTimeIsAFailureStillRunningIsOpened) {
+  using std::chrono::milliseconds;
+  const milliseconds grace = platform::DesktopShell::kOpenerGrace;
+  struct Case {
+    const char* name;
+    std::string body;
+    milliseconds grace;
+    int expected;
+  };
+  const Case cases[] = {
+      {"opened", "exit 0", grace, platform::SHELL_OK},
+      {"no method available", "echo 'xdg-open: no method available for opening' >&2; exit 3",
+       grace, platform::SE_ERR_NOASSOC},
+      {"action failed", "exit 4", grace, platform::SE_ERR_NOASSOC},
+      {"killed", "kill -9 $$", grace, platform::SE_ERR_NOASSOC},
+      {"still running after the grace time", "exec >/dev/null 2>&1; exec /bin/sleep 30",
+       milliseconds(200), platform::SHELL_OK},
+      {"fails only after the grace time", "exec >/dev/null 2>&1; /bin/sleep 1; exit 3",
+       milliseconds(200), platform::SHELL_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string opener = Script(c.name, c.body);
+    EXPECT_EQ(platform::RunOpener({opener, "https://x.example/"}, c.grace), c.expected);
+  }
+  // Taken as opened, the program is left running: it is not killed.
+  EXPECT_TRUE(Running("still running after the grace time"));
+  EXPECT_TRUE(Running("fails only after the grace time"));
+}
+
+TEST_F(Opener, CannotStart) {
+  EXPECT_EQ(platform::RunOpener({}, std::chrono::milliseconds(200)), platform::SE_ERR_FNF);
+  EXPECT_EQ(platform::RunOpener({Path("missing")}, std::chrono::milliseconds(200)),
+            platform::SE_ERR_FNF);
+  EXPECT_EQ(platform::RunOpener({m_dir.path().toStdString()}, std::chrono::milliseconds(200)),
+            platform::SE_ERR_ACCESSDENIED);
+}
+
+TEST_F(Opener, TheDesktopShellOpensWithTheXdgOpenOnThePath) {
+  m_env.Set("PATH", m_dir.path().toStdString());
+  m_env.Set("SNAP", std::nullopt);
+  const std::string given = Path("given");
+  Script("xdg-open", "printf '%s|' \"$@\" > '" + given + "'; exit 3");
+  platform::DesktopShell shell;
+  const std::string address = "https://www.daubrix.example/Files/a b.zip";
+  EXPECT_EQ(shell.OpenAddress(address), platform::SE_ERR_NOASSOC);
+  // One argument, the address in its encoded form.
+  EXPECT_EQ(ReadAll(given), QByteArray("https://www.daubrix.example/Files/a%20b.zip|"));
+
+  Script("xdg-open", "exit 0");
+  EXPECT_EQ(shell.OpenAddress(address), platform::SHELL_OK);
+  EXPECT_EQ(shell.OpenAddress(""), platform::SE_ERR_NOASSOC);
 }
 
 TEST(RunWebPageCommand, BuildsTheCommandAndRunsItThroughTheShell) {

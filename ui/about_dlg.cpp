@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/prompts.h"
+#include "platform/qt_palette.h"
 #include "ui/links.h"
 #include "ui/static_control.h"
 #include "ui/texts.h"
@@ -55,7 +56,7 @@ class StaticControl : public QLabel {
       painter.setPen(Qt::white);
       painter.drawRect(area.adjusted(0, 0, -1, -1));
     } else {
-      PaintEtchedFrame(painter, area, palette());
+      PaintEtchedFrame(painter, *this, area, palette());
     }
   }
 
@@ -65,7 +66,10 @@ class StaticControl : public QLabel {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {}
+CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {
+  // Drawn for the light look, whatever the desktop's colours.
+  platform::UseLightPalette(this);
+}
 
 CAboutDlg::~CAboutDlg() = default;
 

@@ -23,7 +23,7 @@ class EtchedFrame : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    PaintEtchedFrame(painter, rect(), palette());
+    PaintEtchedFrame(painter, *this, rect(), palette());
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton) event->accept();

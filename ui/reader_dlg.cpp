@@ -5,6 +5,7 @@
 
 #include "platform/qt_dc.h"
 #include "platform/qt_expose.h"
+#include "platform/qt_palette.h"
 #include "platform/qt_window_menu.h"
 #include "ui/about_dlg.h"
 #include "ui/button.h"
@@ -44,6 +45,8 @@ const Command kCommands[] = {
 
 CReaderDlg::CReaderDlg(QWidget* parent)
     : TemplateDialog(parent), m_icon(LoadIconResource(IDR_MAINFRAME_ICON)) {
+  // Drawn for the light look, whatever the desktop's colours; the controls take it over.
+  platform::UseLightPalette(this);
   CreateFromTemplate(IDD, [this](unsigned id, long param) {
     Dispatch([=] { OnSysCommand(id, param); });
   });

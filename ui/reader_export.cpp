@@ -1,12 +1,13 @@
 // The reader window's exports: Save Image and Save All Images.
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QProgressDialog>
 #include <cstdio>
 #include <memory>
 #include <utility>
 
 #include "picture/picture.h"
+#include "platform/qt_palette.h"
+#include "platform/qt_prompt_safe.h"
 #include "ui/export_formats.h"
 #include "ui/reader_dlg.h"
 
@@ -38,11 +39,12 @@ std::pair<std::string, std::string> SplitChosenPath(const std::string& path) {
 }
 
 // Progress of a long "Save All Images": modal, shown only when the run takes a while,
-// with no way to stop it.
-class SaveProgress final : public QProgressDialog {
+// with no way to stop it, and never over a box that a picture's step has open.
+class SaveProgress final : public platform::PromptSafeProgress {
  public:
   SaveProgress(QWidget* owner, int count)
-      : QProgressDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+      : PromptSafeProgress(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    platform::UseLightPalette(this);  // a box of the reader window, in its colours
     setWindowTitle(QStringLiteral("Save All Images"));
     setWindowModality(Qt::WindowModal);
     setCancelButton(nullptr);
@@ -55,6 +57,7 @@ class SaveProgress final : public QProgressDialog {
   // Shows the step; redrawn at most every few hundredths of a second, so that the
   // progress costs next to nothing beside the writing.
   void Step(int done, int count, const std::string& name) {
+    ShowHeldBack();  // came due while a box was open
     if (done != 0 && m_sinceUpdate.isValid() && m_sinceUpdate.elapsed() < 40) return;
     m_sinceUpdate.start();
     if (maximum() != count) setMaximum(count);

@@ -2,9 +2,9 @@
 // stands for.
 #include <QDragEnterEvent>
 #include <QFile>
-#include <QTimer>
 #include <QWheelEvent>
 
+#include "platform/qt_prompt_safe.h"
 #include "ui/file_drop.h"
 #include "ui/navigation.h"
 #include "ui/reader_dlg.h"
@@ -65,7 +65,7 @@ void CReaderDlg::dropEvent(QDropEvent* event) {
   const QString path = ui::TakeDroppedFile(event);
   if (path.isEmpty()) return;
   // Opened once the drop has ended, so the dragging program is not kept waiting by a
-  // message the file may raise.
+  // message the file may raise, and never inside the loop of a box open meanwhile.
   const std::string local = QFile::encodeName(path).toStdString();
-  QTimer::singleShot(0, this, [this, local] { OpenDatabaseFile(local); });
+  platform::PostWhenNoPromptOpen(this, [this, local] { OpenDatabaseFile(local); });
 }

@@ -1,6 +1,7 @@
 #include "ui/resource.h"
 
 #include <QFile>
+#include <QGuiApplication>
 
 #include "ui/texts.h"
 
@@ -49,6 +50,12 @@ const dialog::DialogTemplate& LoadDialogTemplate(int id) {
 }
 
 QPixmap LoadBitmapResource(int id) {
+  // Where a screen has more than one device pixel per logical pixel, the bitmap drawn at
+  // twice the size: Qt reads its ratio of 2 from the "@2x" in its name.
+  if (qApp->devicePixelRatio() > 1.0) {
+    const QPixmap doubled(QStringLiteral(":/res/bitmaps/%1@2x.bmp").arg(id));
+    if (!doubled.isNull()) return doubled;
+  }
   return QPixmap(QStringLiteral(":/res/bitmaps/%1.bmp").arg(id));
 }
 

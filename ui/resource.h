@@ -56,9 +56,11 @@ constexpr unsigned IDM_ABOUT = 0x0010;
 
 // Dialog template `id`; without caption, size or controls when there is none.
 const dialog::DialogTemplate& LoadDialogTemplate(int id);
-// The embedded bitmap `id` (:/res/bitmaps/<id>.bmp); null when there is none.
+// The embedded bitmap `id` (:/res/bitmaps/<id>.bmp; <id>@2x.bmp, of device pixel ratio 2,
+// when a screen has more than one device pixel per logical pixel); null when there is none.
 QPixmap LoadBitmapResource(int id);
-// The embedded icon `id` with all its sizes (:/res/icons/<id>-<size>.png).
+// The embedded icon `id` with all its sizes (:/res/icons/<id>-<size>.png, and the
+// <id>-<size>@2x.png that Qt adds by itself on such screens).
 QIcon LoadIconResource(int id);
 // The string `id` of the string table; empty when there is none.
 QString LoadStringResource(int id);

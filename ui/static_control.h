@@ -5,6 +5,7 @@
 class QPainter;
 class QPalette;
 class QRect;
+class QWidget;
 
 constexpr unsigned SS_LEFT = 0x0;
 constexpr unsigned SS_CENTER = 0x1;
@@ -20,6 +21,8 @@ constexpr unsigned SS_CENTERIMAGE = 0x200;
 constexpr unsigned SS_RIGHTJUST = 0x400;
 constexpr unsigned SS_REALSIZEIMAGE = 0x800;
 
-// An etched frame around `area` (at 0, 0): two pixels of edge, the shadow outside at the
-// top and left, the light inside; the interior is left as it is.
-void PaintEtchedFrame(QPainter& painter, const QRect& area, const QPalette& palette);
+// An etched frame around `area` (at 0, 0) of `widget`: two pixels of edge, the shadow
+// outside at the top and left, the light inside; the interior is left as it is. At any
+// device pixel ratio the edges keep to the device pixels of their own logical pixels.
+void PaintEtchedFrame(QPainter& painter, const QWidget& widget, const QRect& area,
+                      const QPalette& palette);

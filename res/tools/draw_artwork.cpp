@@ -1,7 +1,9 @@
 // Draws the program's artwork: the button faces, the title banner, the logo, the about
 // box picture and the application icon. Writes 24-bit uncompressed BMP files into
 // <res>/bitmaps, the window's PNG icons into <res>/icons and the icons a desktop
-// installs, one drawn for each size, into <data>/icons/<size>.png.
+// installs, one drawn for each size, into <data>/icons/<size>.png. The bitmaps and the
+// window's icons are drawn a second time at twice the size for screens of more than one
+// device pixel per logical pixel, as <name>@2x.bmp and <name>@2x.png.
 //
 //   cmake --build build/debug --target dxr_draw_artwork
 //   QT_QPA_PLATFORM=offscreen build/debug/res/dxr_draw_artwork res data
@@ -43,7 +45,7 @@ QFont Font(const char* family, int pixels, bool bold, bool italic = false) {
   return font;
 }
 
-bool WriteBmp24(const QImage& source, const QString& path) {
+bool WriteBmp24(const QImage& source, const QString& path, int scale) {
   const QImage image = source.convertToFormat(QImage::Format_RGB888);
   const int w = image.width(), h = image.height();
   const int stride = (w * 3 + 3) & ~3;
@@ -68,8 +70,8 @@ bool WriteBmp24(const QImage& source, const QString& path) {
   put16(24);
   put32(0);  // uncompressed
   put32(pixelBytes);
-  put32(3780);  // 96 dots per inch
-  put32(3780);
+  put32(static_cast<quint32>(3780 * scale));  // 96 dots per inch at 1x
+  put32(static_cast<quint32>(3780 * scale));
   put32(0);
   put32(0);
   for (int y = h - 1; y >= 0; --y) {
@@ -87,8 +89,9 @@ bool WriteBmp24(const QImage& source, const QString& path) {
   return out.write(file) == file.size();
 }
 
-QImage Canvas(int w, int h, const QColor& background) {
-  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+// A bitmap of w x h pixels at 1x, `scale` times as many each way.
+QImage Canvas(int w, int h, const QColor& background, int scale) {
+  QImage image(w * scale, h * scale, QImage::Format_ARGB32_Premultiplied);
   image.fill(background);
   return image;
 }
@@ -97,6 +100,12 @@ void Antialiased(QPainter& p) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+// Antialiased, drawing in the coordinates of the 1x bitmap.
+void Start(QPainter& p, int scale) {
+  Antialiased(p);
+  if (scale != 1) p.scale(scale, scale);
 }
 
 // A light, slightly raised panel with rounded corners.
@@ -211,10 +220,10 @@ void FaceText(QPainter& p, const QRectF& r, const QString& text, int pixels, con
 
 // ---- the bitmaps ----------------------------------------------------------------------
 
-QImage SmallArrow(bool left) {
-  QImage image = Canvas(27, 28, kFace);
+QImage SmallArrow(bool left, int scale) {
+  QImage image = Canvas(27, 28, kFace, scale);
   QPainter p(&image);
-  Antialiased(p);
+  Start(p, scale);
   Panel(p, QRectF(1, 1, 25, 26), 5);
   QPainterPath arrow;
   // Points right; mirrored for left.
@@ -236,10 +245,10 @@ QImage SmallArrow(bool left) {
   return image;
 }
 
-QImage TallTriangle(bool left) {
-  QImage image = Canvas(23, 64, kFace);
+QImage TallTriangle(bool left, int scale) {
+  QImage image = Canvas(23, 64, kFace, scale);
   QPainter p(&image);
-  Antialiased(p);
+  Start(p, scale);
   QPainterPath triangle;
   triangle.moveTo(5, 6);
   triangle.lineTo(19, 32);
@@ -255,30 +264,30 @@ QImage TallTriangle(bool left) {
   return image;
 }
 
-QImage WideFace(const QString& words, const std::function<void(QPainter&)>& icon) {
-  QImage image = Canvas(140, 28, kFace);
+QImage WideFace(const QString& words, const std::function<void(QPainter&)>& icon, int scale) {
+  QImage image = Canvas(140, 28, kFace, scale);
   QPainter p(&image);
-  Antialiased(p);
+  Start(p, scale);
   Panel(p, QRectF(1, 1, 138, 26), 5);
   icon(p);
   FaceText(p, QRectF(38, 1, 100, 26), words, 14, kBlue);
   return image;
 }
 
-QImage OpenFace() {
+QImage OpenFace(int scale) {
   return WideFace(QStringLiteral("Open Images"),
-                  [](QPainter& p) { Folder(p, QRectF(8, 5, 24, 18)); });
+                  [](QPainter& p) { Folder(p, QRectF(8, 5, 24, 18)); }, scale);
 }
 
-QImage SaveFace() {
+QImage SaveFace(int scale) {
   return WideFace(QStringLiteral("Save Image"),
-                  [](QPainter& p) { Disk(p, QRectF(10, 5, 18, 18)); });
+                  [](QPainter& p) { Disk(p, QRectF(10, 5, 18, 18)); }, scale);
 }
 
-QImage SaveAllFace() {
-  QImage image = Canvas(140, 28, kFace);
+QImage SaveAllFace(int scale) {
+  QImage image = Canvas(140, 28, kFace, scale);
   QPainter p(&image);
-  Antialiased(p);
+  Start(p, scale);
   Panel(p, QRectF(1, 1, 138, 26), 5);
   // Two small pictures fanned out behind the disk.
   p.save();
@@ -296,10 +305,10 @@ QImage SaveAllFace() {
   return image;
 }
 
-QImage WordFace(const QString& word) {
-  QImage image = Canvas(80, 28, kFace);
+QImage WordFace(const QString& word, int scale) {
+  QImage image = Canvas(80, 28, kFace, scale);
   QPainter p(&image);
-  Antialiased(p);
+  Start(p, scale);
   Panel(p, QRectF(1, 1, 78, 26), 5);
   FaceText(p, QRectF(1, 1, 78, 26), word, 15, kInk, Qt::AlignCenter);
   return image;
@@ -339,10 +348,10 @@ void Swoosh(QPainter& p, const QPointF& from, const QPointF& to, qreal bow) {
   }
 }
 
-QImage TitleBanner() {
-  QImage image = Canvas(254, 34, Qt::white);
+QImage TitleBanner(int scale) {
+  QImage image = Canvas(254, 34, Qt::white, scale);
   QPainter p(&image);
-  Antialiased(p);
+  Start(p, scale);
   Swoosh(p, QPointF(6, 25), QPointF(118, 27), 4);
   DrawLettering(p, ProductLettering(QPointF(4, 25), 29));
   p.setFont(Font("Liberation Sans", 13, true));
@@ -408,10 +417,10 @@ void Brush(QPainter& p, const QPointF& tip, qreal angle, qreal length) {
   p.restore();
 }
 
-QImage Logo() {
-  QImage image = Canvas(100, 64, Qt::white);
+QImage Logo(int scale) {
+  QImage image = Canvas(100, 64, Qt::white, scale);
   QPainter p(&image);
-  Antialiased(p);
+  Start(p, scale);
   QRadialGradient glow(QPointF(50, 30), 46);
   glow.setColorAt(0, QColor(220, 232, 255));
   glow.setColorAt(1, QColor(255, 255, 255));
@@ -529,10 +538,10 @@ void DrawingHand(QPainter& p) {
   p.drawPath(sleeve);
 }
 
-QImage AboutPicture() {
-  QImage image = Canvas(320, 206, Qt::white);
+QImage AboutPicture(int scale) {
+  QImage image = Canvas(320, 206, Qt::white, scale);
   QPainter p(&image);
-  Antialiased(p);
+  Start(p, scale);
   QLinearGradient paper(0, 0, 0, 206);
   paper.setColorAt(0, QColor(255, 255, 255));
   paper.setColorAt(1, QColor(232, 238, 250));
@@ -590,29 +599,44 @@ int main(int argc, char** argv) {
 
   struct Bitmap {
     int id;
-    QImage image;
+    std::function<QImage(int scale)> draw;
   };
   const Bitmap bitmaps[] = {
-      {156, SmallArrow(true)},  {153, SmallArrow(false)}, {148, TallTriangle(true)},
-      {147, TallTriangle(false)}, {151, OpenFace()},       {150, SaveFace()},
-      {152, SaveAllFace()},     {155, WordFace(QStringLiteral("Exit"))},
-      {154, WordFace(QStringLiteral("About"))},            {1011, TitleBanner()},
-      {140, Logo()},            {136, AboutPicture()},
+      {156, [](int s) { return SmallArrow(true, s); }},
+      {153, [](int s) { return SmallArrow(false, s); }},
+      {148, [](int s) { return TallTriangle(true, s); }},
+      {147, [](int s) { return TallTriangle(false, s); }},
+      {151, OpenFace},
+      {150, SaveFace},
+      {152, SaveAllFace},
+      {155, [](int s) { return WordFace(QStringLiteral("Exit"), s); }},
+      {154, [](int s) { return WordFace(QStringLiteral("About"), s); }},
+      {1011, TitleBanner},
+      {140, Logo},
+      {136, AboutPicture},
   };
   bool ok = true;
   for (const Bitmap& bitmap : bitmaps) {
-    const QString path = QStringLiteral("%1/bitmaps/%2.bmp").arg(root).arg(bitmap.id);
-    if (!WriteBmp24(bitmap.image, path)) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-      ok = false;
+    for (const int scale : {1, 2}) {
+      const QString path = QStringLiteral("%1/bitmaps/%2%3.bmp")
+                               .arg(root)
+                               .arg(bitmap.id)
+                               .arg(scale == 1 ? QString() : QStringLiteral("@2x"));
+      if (!WriteBmp24(bitmap.draw(scale), path, scale)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        ok = false;
+      }
     }
   }
-  // Icon 128: 16 x 16 in full colour, 32 x 32 in 256 colours.
-  const QImage small = Icon(16).convertToFormat(QImage::Format_ARGB32);
-  const QImage large = Icon(32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither |
-                                                                            Qt::AvoidDither);
-  ok = small.save(root + "/icons/128-16.png") && ok;
-  ok = large.save(root + "/icons/128-32.png") && ok;
+  // Icon 128: 16 x 16 in full colour, 32 x 32 in 256 colours; each also at 2x.
+  for (const int scale : {1, 2}) {
+    const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
+    const QImage small = Icon(16 * scale).convertToFormat(QImage::Format_ARGB32);
+    const QImage large = Icon(32 * scale).convertToFormat(QImage::Format_Indexed8,
+                                                          Qt::ThresholdDither | Qt::AvoidDither);
+    ok = small.save(root + "/icons/128-16" + suffix + ".png") && ok;
+    ok = large.save(root + "/icons/128-32" + suffix + ".png") && ok;
+  }
   // The desktop's icons, in full colour with transparency.
   for (int size : {16, 24, 32, 48, 64, 128, 256}) {
     const QString path = QStringLiteral("%1/icons/%2.png").arg(data).arg(size);
