@@ -47,10 +47,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# The visible window whose whole name is $1 (a regular expression), waiting up to 5 s.
+# The visible window whose whole name is $1 (a regular expression), waiting up to 10 s.
 window() {
   local id
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
@@ -58,7 +58,7 @@ window() {
   return 1
 }
 gone() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     sleep 0.05
   done
@@ -77,18 +77,35 @@ focus() { xdotool windowfocus --sync "$1" 2>/dev/null; sleep 0.1; }
 capture() { import -window "$1" "$2"; }
 # The pixels of a picture or window capture, compared by check.py.
 check() { python3 "$here/check.py" "$@"; }
-# Picks the second file type, "PNG image (*.png)", in the open save dialog $1.
+# Picks the second file type, "PNG image (*.png)", in the open save dialog $1: one wheel
+# notch down over the type list changes it without opening its popup. The list is
+# looked at before and after, and the notch given again if it went nowhere.
 choose_png() {
   local WIDTH HEIGHT X Y SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 24)) click 1
-  sleep 0.3
-  xdotool key Down Return
-  sleep 0.2
-  focus "$1"
+  local region="$((WIDTH / 3))x14+$((WIDTH / 4))+$((HEIGHT - 31))"
+  local before="$work/type-before.ppm" after="$work/type-after.ppm"
+  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 24))
+  # The list as it settles under the pointer: two looks alike in a row.
+  import -window "$1" -crop "$region" +repage "ppm:$before"
+  for _ in $(seq 30); do
+    sleep 0.1
+    import -window "$1" -crop "$region" +repage "ppm:$after"
+    cmp -s "$before" "$after" && break
+    cp "$after" "$before"
+  done
+  for _ in 1 2 3; do
+    xdotool click 5
+    for _ in $(seq 30); do
+      sleep 0.1
+      import -window "$1" -crop "$region" +repage "ppm:$after"
+      cmp -s "$before" "$after" || { sleep 0.2; return 0; }
+    done
+  done
+  return 1
 }
 wait_file() {
-  for _ in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.05; done
+  for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.05; done
   return 1
 }
 
@@ -160,7 +177,7 @@ dialog=$(window "Save As") || fail "Ctrl+S shows no save dialog"
 focus "$dialog"
 xdotool key ctrl+a
 xdotool type --delay 2 "$work/out/single"
-choose_png "$dialog"
+choose_png "$dialog" || fail "the type list did not change"
 xdotool key Return
 wait_file "$work/out/single.png" && cmp -s "$work/out/single.png" "$work/expected/DaubrixImage3.png" &&
   pass "Save Image as PNG: single.png, dxr-export's bytes" || fail "Save Image with the PNG type"
@@ -185,7 +202,7 @@ dialog=$(window "Save As") || fail "Ctrl+Shift+S shows no save dialog"
 focus "$dialog"
 xdotool key ctrl+a
 xdotool type --delay 2 "$work/out/all"
-choose_png "$dialog"
+choose_png "$dialog" || fail "the type list did not change"
 xdotool key Return
 box=$(window "Save all images\?") || fail "no confirmation"
 if [ -n "${box:-}" ]; then
@@ -221,6 +238,7 @@ focus "$main"
 xdotool key Escape
 
 if [ "$failures" -ne 0 ]; then
+  echo "exported: $(ls "$work/out" | tr '\n' ' ')"
   echo "$failures check(s) FAILED; the viewer said:"
   cat "$work/reader.log"
   exit 1
