@@ -169,6 +169,8 @@ class CReaderDlg : public QDialog {
 
   // The folder of the file chosen in the last save dialog, with its trailing separator.
   std::string m_exportFolder;
+  // Save All Images is running: its many names replace a symbolic link, never follow it.
+  bool m_savingAll = false;
 
   // Repaint bookkeeping.
   bool m_repaintPosted = false;
