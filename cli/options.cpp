@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cli/quote.h"
+
 namespace cli {
 namespace {
 
@@ -103,7 +105,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       } else if (format == "bmp") {
         options.format = Format::Bmp;
       } else {
-        error = "unknown format \"" + format + "\" (png or bmp)";
+        error = "unknown format " + QuoteValue(format) + " (png or bmp)";
         return false;
       }
       return true;
@@ -112,7 +114,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       otherExportOption = true;
       if (!value(option, joined, options.name)) return false;
       if (options.name.find('/') != std::string::npos) {
-        error = "the base name \"" + options.name + "\" must not contain a slash (use --output for the folder)";
+        error = "the base name " + QuoteValue(options.name) + " must not contain a slash (use --output for the folder)";
         return false;
       }
       return true;
@@ -128,7 +130,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       if (!value(option, joined, text)) return false;
       std::uint64_t jobs = 0;
       if (!ParseCount(text, 1024, jobs)) {
-        error = "the number of jobs \"" + text + "\" is not a whole number from 1 to 1024";
+        error = "the number of jobs " + QuoteValue(text) + " is not a whole number from 1 to 1024";
         return false;
       }
       options.jobs = static_cast<unsigned>(jobs);
@@ -156,13 +158,13 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       if (!value(option, joined, text)) return false;
       std::uint64_t size = 0;
       if (!ParseCount(text, 100000, size)) {
-        error = "the thumbnail size \"" + text + "\" is not a whole number from 1 to 100000";
+        error = "the thumbnail size " + QuoteValue(text) + " is not a whole number from 1 to 100000";
         return false;
       }
       options.thumbnailSize = static_cast<std::uint32_t>(size);
       return true;
     }
-    error = "unknown option " + option;
+    error = "unknown option " + QuoteName(option);
     return false;
   };
 
@@ -220,7 +222,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
     return false;
   }
   if (positional.size() > 1) {
-    error = "one DATABASE only; \"" + positional[1] + "\" is one too many";
+    error = "one DATABASE only; " + QuoteValue(positional[1]) + " is one too many";
     return false;
   }
   options.database = positional[0];

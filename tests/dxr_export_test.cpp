@@ -176,9 +176,12 @@ Bytes Mixed() {
 TEST_F(DxrExportTest, BmpFilesAreTheBytesTheViewerSaves) {
   const std::string database = dir.Write("DaubrixProImagesHR.PDB", Mixed());
   const Ran ran = Run({"-f", "bmp", "-o", Out(), database});
-  EXPECT_EQ(ran.status, 0) << ran.err;
+  // The cut picture is written as the viewer shows it, and said to be cut.
+  EXPECT_EQ(ran.status, 1) << ran.err;
   EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "dxr-export: 7 of 7 pictures written to " + Out() + "\n");
+  EXPECT_EQ(ran.err, "dxr-export: " + database +
+                         ": picture 7 is cut short: its last 30000 bytes are past the end of the file and show black\n"
+                         "dxr-export: 7 of 7 pictures written to " + Out() + ", 1 of them cut short\n");
   EXPECT_EQ(Listing(Out()), Names("DaubrixImage", Range(1, 7), ".bmp"));
   for (std::uint32_t n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
@@ -190,8 +193,8 @@ TEST_F(DxrExportTest, BmpFilesAreTheBytesTheViewerSaves) {
 
 TEST_F(DxrExportTest, PngHasTheBitmapsPixelsAsIndexesIntoThePalmColours) {
   const std::string database = dir.Write("db.pdb", Mixed());
-  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 0);
-  ASSERT_EQ(Run({"-q", "-f", "bmp", "-o", Out("bmp"), database}).status, 0);
+  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 1);  // picture 7 is cut short
+  ASSERT_EQ(Run({"-q", "-f", "bmp", "-o", Out("bmp"), database}).status, 1);
   for (int n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
     const std::string png = Out("png/DaubrixImage" + std::to_string(n) + ".png");
@@ -388,8 +391,8 @@ TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
        at + dir.File("zero.pdb") + ": holds no pictures\n"},
       {"one record", {dir.Write("one.pdb", DatabaseBuilder().RecordCount(1).Build())}, 2,
        at + dir.File("one.pdb") + ": holds no pictures\n"},
-      {"a list that is not one", {"-p", "1,x", database}, 2, at + "--pictures 1,x: \"x\" is not a picture number or range" + help},
-      {"an empty list", {"--pictures=", database}, 2, at + "--pictures : the list is empty" + help},
+      {"a list that is not one", {"-p", "1,x", database}, 2, at + "--pictures 1,x: 'x' is not a picture number or range" + help},
+      {"an empty list", {"--pictures=", database}, 2, at + "--pictures '': the list is empty" + help},
       {"an empty item", {"-p", "1,,2", database}, 2, at + "--pictures 1,,2: an empty item in the list" + help},
       {"a trailing comma", {"-p", "1,", database}, 2, at + "--pictures 1,: an empty item in the list" + help},
       {"picture 0", {"-p", "0-2", database}, 2, at + "--pictures 0-2: there is no picture 0: pictures are numbered from 1" + help},
@@ -403,14 +406,14 @@ TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
       {"an unknown option", {"--colour", database}, 2, at + "unknown option --colour" + help},
       {"an unknown short option", {"-x", database}, 2, at + "unknown option -x" + help},
       {"no database", {"-f", "bmp"}, 2, at + "no DATABASE given" + help},
-      {"two databases", {database, database}, 2, at + "one DATABASE only; \"" + database + "\" is one too many" + help},
-      {"an unknown format", {"-f", "gif", database}, 2, at + "unknown format \"gif\" (png or bmp)" + help},
+      {"two databases", {database, database}, 2, at + "one DATABASE only; '" + database + "' is one too many" + help},
+      {"an unknown format", {"-f", "gif", database}, 2, at + "unknown format 'gif' (png or bmp)" + help},
       {"no value", {database, "-o"}, 2, at + "option -o needs a value" + help},
-      {"no jobs", {"-j", "0", database}, 2, at + "the number of jobs \"0\" is not a whole number from 1 to 1024" + help},
+      {"no jobs", {"-j", "0", database}, 2, at + "the number of jobs '0' is not a whole number from 1 to 1024" + help},
       {"jobs not a number", {"--jobs=many", database}, 2,
-       at + "the number of jobs \"many\" is not a whole number from 1 to 1024" + help},
+       at + "the number of jobs 'many' is not a whole number from 1 to 1024" + help},
       {"a base name with a folder", {"-n", "a/b", database}, 2,
-       at + "the base name \"a/b\" must not contain a slash (use --output for the folder)" + help},
+       at + "the base name 'a/b' must not contain a slash (use --output for the folder)" + help},
       {"a flag with a value", {"--list=yes", database}, 2, at + "option --list takes no value" + help},
       {"an output folder under a file", {"-o", aFile + "/sub", database}, 1,
        at + aFile + "/sub: the folder cannot be created: not a directory\n"},
@@ -436,7 +439,7 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
   // Cut in the record list: the entries of pictures 2 to 4 lie past the end of the file;
   // picture 1 starts at offset 0 and reads the file's own bytes, then black.
   const std::string cutList = dir.Write("cut-list.pdb", DatabaseBuilder().RecordCount(8).Entry(0, 0).TruncateTo(86).Build());
-  // Bad entries: past 2 GiB, and past the end of the file (a picture of all black).
+  // Bad entries: past 2 GiB, and past the end of the file (none of its bytes in the file).
   DatabaseBuilder bad;
   bad.AddPicture(fixture::PatternPicture(1)).AddPicture(fixture::PatternPicture(2)).AddPicture(fixture::PatternPicture(3));
   bad.Entry(0, 0xFFFFFFFFu).Entry(4, 0x7FFFFFFFu);
@@ -445,11 +448,10 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
     std::string database;
     std::vector<int> written;
     std::vector<int> unreadable;
-    std::string reason;
+    std::vector<std::string> reasons;
   };
   const Case cases[] = {
-      {cutList, {1}, {2, 3, 4}, "its record entry lies past the end of the file"},
-      {badEntries, {2, 3}, {1}, "its record entry points 2 GiB or more into the file"},
+      {badEntries, {2}, {1, 3}, {"its record entry points 2 GiB or more into the file", "it lies past the end of the file"}},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -458,13 +460,14 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
     const Ran ran = Run({"-f", "bmp", "-o", folder, c.database});
     EXPECT_EQ(ran.status, 1);
     std::string expected;
-    for (const int n : c.unreadable) {
-      expected += "dxr-export: " + c.database + ": picture " + std::to_string(n) + " cannot be read: " + c.reason + "\n";
+    for (std::size_t k = 0; k < c.unreadable.size(); ++k) {
+      expected += "dxr-export: " + c.database + ": picture " + std::to_string(c.unreadable[k]) +
+                  " cannot be read: " + c.reasons[k] + "\n";
     }
     const std::size_t total = c.written.size() + c.unreadable.size();
     expected += "dxr-export: " + std::to_string(c.written.size()) + " of " + std::to_string(total) + " pictures written to " +
                 folder + "; " + std::to_string(c.unreadable.size()) + " could not be, the first: " + c.database +
-                ": picture " + std::to_string(c.unreadable[0]) + " cannot be read: " + c.reason + "\n";
+                ": picture " + std::to_string(c.unreadable[0]) + " cannot be read: " + c.reasons[0] + "\n";
     EXPECT_EQ(ran.err, expected);
     EXPECT_EQ(Listing(folder), Names("DaubrixImage", c.written, ".bmp"));
     for (const int n : c.written) {
@@ -472,6 +475,13 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
                 ViewerBitmap(c.database, static_cast<std::uint32_t>(n - 1)));
     }
   }
+  // A file cut inside its record list holds no picture a database could: the one entry
+  // left points into the header. Refused whole, nothing written.
+  const Ran ran = Run({"-f", "bmp", "-o", Out("cut"), cutList});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.err, "dxr-export: " + cutList +
+                         ": is not a picture database (its record list of 8 entries runs past the end of the file)\n");
+  EXPECT_FALSE(fixture::FileExists(Out("cut")));
 }
 
 TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
@@ -647,7 +657,7 @@ TEST_F(DxrExportTest, ThumbnailIsTheFirstReadablePictureScaledToFit) {
       {"missing", "", {"--thumbnail", "128", dir.File("missing.pdb"), out}, 1,
        "dxr-export: " + dir.File("missing.pdb") + ": cannot be opened: no such file or directory\n"},
       {"size 0", "", {"--thumbnail", "0", database, out}, 2,
-       "dxr-export: the thumbnail size \"0\" is not a whole number from 1 to 100000 (see dxr-export --help)\n"},
+       "dxr-export: the thumbnail size '0' is not a whole number from 1 to 100000 (see dxr-export --help)\n"},
       {"no output", "", {"--thumbnail", "128", database}, 2,
        "dxr-export: --thumbnail needs SIZE, a DATABASE and an OUT.png file (see dxr-export --help)\n"},
       {"with a format", "", {"--thumbnail", "128", "-f", "bmp", database, out}, 2,
