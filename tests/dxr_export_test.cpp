@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -536,8 +539,13 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
   struct Case {
     int signal;
     bool overExisting;  // replacing goes through temporary files
+    int status;         // 256 + the signal: it ended the process
   };
-  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGINT, true}}) {
+  // SIGHUP, a closed terminal, stops as SIGINT and SIGTERM do; any other signal that ends
+  // the process leaves no temporary file either.
+  for (const Case c : {Case{SIGINT, false, 130}, Case{SIGTERM, false, 130}, Case{SIGINT, true, 130},
+                       Case{SIGHUP, false, 129}, Case{SIGHUP, true, 129}, Case{SIGUSR1, true, 256 + SIGUSR1},
+                       Case{SIGPIPE, true, 256 + SIGPIPE}}) {
     SCOPED_TRACE(std::to_string(c.signal) + (c.overExisting ? " over existing files" : ""));
     const std::string folder = Out(std::to_string(c.signal) + (c.overExisting ? "-again" : ""));
     if (c.overExisting) {
@@ -555,9 +563,11 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
       }
     }
     ::kill(child, c.signal);
-    EXPECT_EQ(Wait(child), 130);
+    EXPECT_EQ(Wait(child), c.status);
     const std::string err = Text(io.File("err.txt"));
-    EXPECT_NE(err.find("dxr-export: interrupted: "), std::string::npos) << err;
+    if (c.status < 256) {
+      EXPECT_NE(err.find("dxr-export: interrupted: "), std::string::npos) << err;
+    }
     const std::set<std::string> names = Listing(folder);
     EXPECT_GE(names.size(), std::max<std::size_t>(already, 50));
     EXPECT_LT(names.size(), 32767u);
@@ -704,4 +714,331 @@ TEST_F(DxrExportTest, InstallsCommandManPageAndThumbnailer) {
   EXPECT_EQ(Text(prefix + "/share/thumbnailers/example.daubrix.DXRReader.thumbnailer"),
             "[Thumbnailer Entry]\nTryExec=dxr-export\nExec=dxr-export --thumbnail %s %i %o\n"
             "MimeType=application/x-daubrix-pro-images;\n");
+}
+
+TEST_F(DxrExportTest, LinksAtOutputNamesAreReplacedNeverFollowed) {
+  const std::string database = dir.Write("db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1),
+                                                                               fixture::PatternPicture(2),
+                                                                               fixture::PatternPicture(3)}));
+  ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
+  const Bytes victim(25, 0x77);
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "--skip-existing" : "replacing");
+    const std::string folder = Out(skip ? "skip" : "replace");
+    std::filesystem::create_directories(folder);
+    const std::string target = dir.Write(std::string("victim-") + (skip ? "s" : "r"), victim);
+    const std::string nowhere = dir.File(std::string("created-") + (skip ? "s" : "r"));
+    ASSERT_EQ(::symlink(target.c_str(), (folder + "/DaubrixImage1.png").c_str()), 0);
+    ASSERT_EQ(::symlink(nowhere.c_str(), (folder + "/DaubrixImage2.png").c_str()), 0);
+    std::vector<std::string> args = {"-o", folder, database};
+    if (skip) args.insert(args.begin(), "--skip-existing");
+    const Ran ran = Run(args);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(fixture::ReadFile(target), victim) << "the link's target is untouched";
+    EXPECT_FALSE(fixture::FileExists(nowhere)) << "a dangling link creates nothing";
+    EXPECT_EQ(Listing(folder), Names("DaubrixImage", {1, 2, 3}, ".png"));
+    if (skip) {
+      EXPECT_EQ(ran.err, "dxr-export: 1 of 3 pictures written to " + folder + "; 2 left alone as they exist\n");
+      struct stat info {};
+      ASSERT_EQ(::lstat((folder + "/DaubrixImage1.png").c_str(), &info), 0);
+      EXPECT_TRUE(S_ISLNK(info.st_mode));
+    } else {
+      EXPECT_EQ(ran.err, "dxr-export: 3 of 3 pictures written to " + folder + "\n");
+      for (const int n : {1, 2, 3}) {
+        const std::string name = "/DaubrixImage" + std::to_string(n) + ".png";
+        struct stat info {};
+        ASSERT_EQ(::lstat((folder + name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+        EXPECT_EQ(fixture::ReadFile(folder + name), fixture::ReadFile(Out("reference") + name));
+      }
+    }
+  }
+}
+
+TEST_F(DxrExportTest, SkipExistingNeverWritesThroughALinkPlantedMeanwhile) {
+  // While dxr-export runs, links to a victim keep appearing and going at the names it is
+  // about to write. Whatever the timing, the victim is never written.
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 7; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  builder.RecordCount(2 * 3000);
+  for (std::uint32_t n = 7; n < 3000; ++n) builder.Entry(2 * n, 78 + 8 * 6000 + 2 + (n % 7) * 81920u);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  const Bytes victim(33, 0x66);
+  const std::string target = dir.Write("victim", victim);
+  const std::string folder = Out();
+  std::filesystem::create_directories(folder);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<bool> done{false};
+    std::thread planter([&] {
+      for (std::uint32_t n = 1; !done.load(); n = n % 3000 + 1) {
+        const std::string name = folder + "/DaubrixImage" + std::to_string(n) + ".png";
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0) {
+          ::symlink(target.c_str(), name.c_str());
+          ::unlink(name.c_str());  // gone again: the name looks free to the next look
+        }
+      }
+    });
+    const Ran ran = Run({"--skip-existing", "-j", "4", "-o", folder, database});
+    done.store(true);
+    planter.join();
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(fixture::ReadFile(target), victim);
+    for (const std::string& name : Listing(folder)) {
+      struct stat info {};
+      ASSERT_EQ(::lstat((folder + "/" + name).c_str(), &info), 0);
+      EXPECT_TRUE(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) << name;
+      EXPECT_EQ(name.rfind("DaubrixImage", 0), 0u) << "a temporary file was left: " << name;
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+}
+
+TEST_F(DxrExportTest, PicturesPastTheEndAreNotWrittenAndCutOnesAreSaidToBe) {
+  // Ten pictures in a file cut inside the third: 1 and 2 whole, 3 cut short, 4 to 10 not
+  // in the file at all.
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 1; n <= 10; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  Bytes file = builder.Build();
+  const std::size_t third = 78 + 8 * 20 + 2 + 2 * fixture::kPictureBytes;
+  file.resize(third + 1000);
+  const std::string database = dir.Write("db.pdb", file);
+  for (const char* jobs : {"1", "5"}) {
+    SCOPED_TRACE(jobs);
+    const std::string folder = Out(jobs);
+    const Ran ran = Run({"-f", "bmp", "-j", jobs, "-o", folder, database});
+    EXPECT_EQ(ran.status, 1);
+    std::string expected = "dxr-export: " + database +
+                           ": picture 3 is cut short: its last 80920 bytes are past the end of the file and show black\n";
+    for (int n = 4; n <= 10; ++n) {
+      expected += "dxr-export: " + database + ": picture " + std::to_string(n) +
+                  " cannot be read: it lies past the end of the file\n";
+    }
+    expected += "dxr-export: 3 of 10 pictures written to " + folder +
+                ", 1 of them cut short; 7 could not be, the first: " + database +
+                ": picture 4 cannot be read: it lies past the end of the file\n";
+    EXPECT_EQ(ran.err, expected);
+    EXPECT_EQ(Listing(folder), Names("DaubrixImage", {1, 2, 3}, ".bmp"));
+    for (const std::uint32_t n : {1u, 2u, 3u}) {
+      EXPECT_EQ(fixture::ReadFile(folder + "/DaubrixImage" + std::to_string(n) + ".bmp"), ViewerBitmap(database, n - 1));
+    }
+  }
+  const Ran list = Run({"-l", "-p", "3-4", database});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.out, "10 pictures\n3 reads, cut short: its last 80920 bytes are past the end of the file and show black\n"
+                      "4 does not read: it lies past the end of the file\n");
+}
+
+TEST_F(DxrExportTest, FilesThatAreNoPictureDatabaseAreRefusedWhole) {
+  const Bytes standard = DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2),
+                                                    fixture::PatternPicture(3), fixture::PatternPicture(4)});
+  const std::string database = dir.Write("db.pdb", standard);
+  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 0);
+  const std::string bmp = dir.Write("DaubrixImage1.bmp", ViewerBitmap(database, 0));
+  const std::string png = Out("png/DaubrixImage1.png");
+  std::string words;
+  while (words.size() < 1000000) words += "The quick brown fox jumps over the lazy dog, again and again.\n";
+  const std::string text = dir.Write("notes.txt", Bytes(words.begin(), words.end()));
+  const std::string zeros = dir.Write("zeros", Bytes(100000, 0));
+  Bytes noise(1 << 20);
+  std::uint32_t state = 12345;
+  for (auto& byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(state >> 23);
+  }
+  const std::string random = dir.Write("random", noise);
+  const std::string packed = dir.File("db.pdb.gz");
+  ASSERT_EQ(std::system(("gzip -c '" + database + "' >'" + packed + "'").c_str()), 0);
+  const std::string program = kExport;
+
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string reason;  // empty: a database, exported
+  };
+  Bytes cut = standard;
+  cut.resize(standard.size() - 100000);  // picture 3 cut short, picture 4 gone
+  DatabaseBuilder damaged;
+  for (std::uint32_t n = 1; n <= 6; ++n) damaged.AddPicture(fixture::PatternPicture(n));
+  damaged.Entry(2, 0xFFFFFFF0u);
+  const Case cases[] = {
+      {"a BMP", bmp, "its record list of 65280 entries runs past the end of the file"},
+      {"a PNG", png, ""},
+      {"text", text, "no picture starts in the 774446 bytes behind its record list"},
+      {"zeros", zeros, "holds no pictures"},
+      {"random bytes", random, "372 of its 762 picture entries point into its header or past 2 GiB"},
+      {"an executable", program, ""},
+      {"a compressed database", packed, ""},
+      {"a cut database", dir.Write("cut.pdb", cut), "-"},
+      {"a database with a bad entry", dir.Write("damaged.pdb", damaged.Build()), "-"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Out("t" + std::to_string(run++));
+    const Ran ran = Run({"-o", folder, c.file});
+    if (c.reason == "-") {
+      EXPECT_EQ(ran.status, 1) << ran.err;
+      EXPECT_FALSE(Listing(folder).empty()) << "every picture that reads is written";
+      continue;
+    }
+    // One line, exit 2, nothing written; the same for --list, and --thumbnail gives 1.
+    EXPECT_EQ(ran.status, 2);
+    const std::string head = "dxr-export: " + c.file + ": ";
+    ASSERT_EQ(ran.err.rfind(head, 0), 0u) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    if (c.reason == "holds no pictures") {
+      EXPECT_EQ(ran.err, head + c.reason + "\n");
+    } else if (!c.reason.empty()) {
+      EXPECT_EQ(ran.err, head + "is not a picture database (" + c.reason + ")\n");
+    } else {
+      EXPECT_TRUE(ran.err.rfind(head + "is not a picture database (", 0) == 0 || ran.err == head + "holds no pictures\n")
+          << ran.err;
+    }
+    EXPECT_FALSE(fixture::FileExists(folder));
+    const Ran list = Run({"-l", c.file});
+    const bool empty = ran.err == head + "holds no pictures\n";  // lists as "0 pictures"
+    EXPECT_EQ(list.status, empty ? 0 : 2) << list.err;
+    const std::string thumbnail = dir.File("thumb.png");
+    const Ran thumb = Run({"--thumbnail", "64", c.file, thumbnail});
+    EXPECT_EQ(thumb.status, 1);
+    EXPECT_FALSE(fixture::FileExists(thumbnail));
+  }
+}
+
+TEST_F(DxrExportTest, ThumbnailOfABrokenFileIsNoneAtAll) {
+  // The first picture that lies whole in the file; none when every one is cut or gone.
+  const Bytes sample = DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2)});
+  DatabaseBuilder firstCut;
+  // Picture 1 points at the last 1000 bytes of the file; picture 2 lies whole before it.
+  firstCut.RecordCount(4).Entry(2, 78 + 32 + 2).Put(78 + 32 + 2, fixture::SolidPicture(125));
+  firstCut.Entry(0, 78 + 32 + 2 + 81920 - 1000);
+  const std::string shifted = dir.Write("shifted.pdb", firstCut.Build());
+  Bytes noise(300000);
+  std::uint32_t state = 99;
+  for (auto& byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+    std::string err;  // after "dxr-export: FILE: "
+  };
+  const std::string first100 = dir.Write("first100.pdb", Bytes(sample.begin(), sample.begin() + 100));
+  const std::string first5000 = dir.Write("first5000.pdb", Bytes(sample.begin(), sample.begin() + 5000));
+  const std::string random = dir.Write("random.pdb", noise);
+  const Case cases[] = {
+      {"the first 100 bytes", first100, 1,
+       "is not a picture database (its record list of 4 entries runs past the end of the file)\n"},
+      {"the first 5000 bytes", first5000, 1, "no picture lies whole in the file\n"},
+      {"random bytes", random, 1, ""},
+      {"the first picture cut", shifted, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = dir.File("thumb.png");
+    const Ran ran = Run({"--thumbnail", "32", c.file, out});
+    EXPECT_EQ(ran.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(ran.err, "");
+      const QImage image(QString::fromStdString(out));
+      ASSERT_FALSE(image.isNull());
+      EXPECT_EQ(image.pixel(0, 0), qRgb(0xFF, 0, 0)) << "picture 2, whole";
+      std::filesystem::remove(out);
+      continue;
+    }
+    const std::string head = "dxr-export: " + c.file + ": ";
+    if (!c.err.empty()) {
+      EXPECT_EQ(ran.err, head + c.err);
+    } else {
+      EXPECT_EQ(ran.err.rfind(head + "is not a picture database (", 0), 0u) << ran.err;
+    }
+    EXPECT_FALSE(fixture::FileExists(out));
+  }
+}
+
+TEST_F(DxrExportTest, WorkersThatCannotStartOrGetMemoryNeverAbort) {
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 7; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  builder.RecordCount(2 * 400);
+  for (std::uint32_t n = 7; n < 400; ++n) builder.Entry(2 * n, 78 + 8 * 800 + 2 + (n % 7) * 81920u);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  ::chmod(dir.Path().c_str(), 0755);
+  ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
+
+  struct Case {
+    const char* what;
+    ChildSetup setup;
+  };
+  const ChildSetup noThreads = [] {
+    DropRoot();
+    const rlimit one{1, 1};
+    ::setrlimit(RLIMIT_NPROC, &one);  // this process is one already: no thread starts
+  };
+  std::vector<Case> cases = {{"no thread can start", noThreads}};
+#if !defined(__SANITIZE_ADDRESS__)
+  // Address space for a few threads' stacks and memory only, as under `ulimit -v 400000`.
+  cases.push_back({"little address space", [] {
+                     const rlimit little{400000 * 1024ul, 400000 * 1024ul};
+                     ::setrlimit(RLIMIT_AS, &little);
+                   }});
+#else
+  std::cout << "[ SKIPPED  ] little address space: AddressSanitizer needs more\n";
+#endif
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Out("case" + std::to_string(run++));
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0777);
+    const Ran ran = Run({"-j", "64", "-o", folder, database}, c.setup);
+    ASSERT_LT(ran.status, 256) << "ended by signal " << ran.status - 256 << ": " << ran.err;
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "dxr-export: 400 of 400 pictures written to " + folder + "\n");
+    const std::set<std::string> names = Listing(folder);
+    EXPECT_EQ(names.size(), 400u);
+    for (const std::string& name : names) {
+      EXPECT_EQ(fixture::ReadFile(folder + "/" + name), fixture::ReadFile(Out("reference/" + name))) << name;
+    }
+  }
+}
+
+TEST_F(DxrExportTest, NamesAndValuesArePrintedQuotedOnOneLine) {
+  const std::string title = "db\x1b]0;TITLE\a.pdb";
+  const std::string database = dir.Write(title, DatabaseBuilder::Standard({fixture::PatternPicture(1)}));
+  const std::string folder = Out("it's here");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string at = "dxr-export: ";
+  const std::string shortTitle = dir.Write("t\x1b]0;TITLE\a", Bytes(77, 0));
+  const Case cases[] = {
+      {{"-p", "1\n2", database}, 2,
+       at + "--pictures '1'$'\\n''2': '1'$'\\n''2' is not a picture number or range (see dxr-export --help)\n"},
+      {{"-p", "2", database}, 2,
+       at + "--pictures 2: picture 2 is past the end: the database holds 1 picture (see dxr-export --help)\n"},
+      {{"-f", "g\x1b[2Jif", database}, 2, at + "unknown format 'g'$'\\033''[2Jif' (png or bmp)" + " (see dxr-export --help)\n"},
+      {{"--col\rour", database}, 2, at + "unknown option '--col'$'\\r''our' (see dxr-export --help)\n"},
+      {{"-o", folder, dir.File("missing\n.pdb")}, 2,
+       at + "'" + dir.Path() + "/missing'$'\\n''.pdb': cannot be opened: no such file or directory\n"},
+      {{"-o", folder, database}, 0, at + "1 of 1 picture written to \"" + folder + "\"\n"},
+      {{"-l", shortTitle}, 2,
+       at + "'" + dir.Path() + "/t'$'\\033'']0;TITLE'$'\\a': is too short: it ends inside the database header\n"},
+      {{"-l", dir.Write("a b.pdb", Bytes(77, 0))}, 2, at + "'" + dir.Path() + "/a b.pdb': is too short: it ends inside the database header\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Ran ran = Run(c.args);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.err, c.err);
+    for (const char ch : ran.err) {
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << "a control character reached the terminal";
+    }
+  }
 }
