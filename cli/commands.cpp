@@ -169,7 +169,7 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
   if (options.format == Format::Png) {
     png = cli::EncodeIndexedPng(image);
     if (!png.error.empty()) {
-      result.outcome = Outcome::WriteFailed;
+      result.outcome = Outcome::EncodeFailed;
       result.subject = QuoteName(path);
       result.cause = "cannot be written: " + png.error;
       return result;
@@ -258,18 +258,28 @@ int Export(const Options& options) {
   pool.total = total;
   pool.jobs = static_cast<unsigned>(std::min<std::uint64_t>(options.jobs ? options.jobs : Cores(), total));
   pool.scratchBytes = kBitmapFileBytes;
-  pool.work = [&](std::uint64_t k, std::vector<std::uint8_t>& image) {
+  pool.work = [&](std::uint64_t k, std::vector<std::uint8_t>& image, bool lastTry) {
     const std::uint32_t number = NumberAt(ranges, prefix, k);
     Result result;
-    try {
-      result = ExportOne(options, database, number, image.data());
-    } catch (const std::bad_alloc&) {
+    bool outOfMemory = image.size() < kBitmapFileBytes;
+    if (!outOfMemory) {
+      try {
+        result = ExportOne(options, database, number, image.data());
+        // The encoder fails only for want of memory.
+        outOfMemory = result.outcome == Outcome::EncodeFailed;
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
+    }
+    if (outOfMemory && !lastTry) return false;
+    if (outOfMemory && result.outcome != Outcome::EncodeFailed) {
       result = Result();
       result.outcome = Outcome::OutOfMemory;
       result.number = number;
     }
     if (result.outcome == Outcome::DiskFull) diskFull.store(true);
     reporter.Add(k, std::move(result));
+    return true;
   };
   pool.stop = [&] { return Interrupted() || diskFull.load(); };
   if (bar) {

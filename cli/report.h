@@ -20,7 +20,7 @@ void DrawBar(std::uint64_t done, std::uint64_t total, double seconds);
 void ClearBar();
 
 // What became of one picture of an export.
-enum class Outcome { Written, Skipped, ReadFailed, WriteFailed, DiskFull, OutOfMemory };
+enum class Outcome { Written, Skipped, ReadFailed, EncodeFailed, WriteFailed, DiskFull, OutOfMemory };
 
 struct Result {
   Outcome outcome = Outcome::Written;

@@ -17,6 +17,12 @@ std::uint64_t RunPool(const PoolWork& pool) {
   unsigned running = 0;
   using Clock = std::chrono::steady_clock;
   auto lastTick = Clock::now();
+  std::vector<std::uint64_t> givenBack;  // room for one piece from each worker
+  try {
+    givenBack.reserve(pool.jobs + 1);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 
   // Takes pieces until none is left or the work stops; the calling thread also ticks.
   auto work = [&](bool caller) {
@@ -30,7 +36,19 @@ std::uint64_t RunPool(const PoolWork& pool) {
       if (pool.stop && pool.stop()) break;
       const std::uint64_t k = next.fetch_add(1);
       if (k >= pool.total) break;
-      pool.work(k, scratch);
+      if (!pool.work(k, scratch, false)) {
+        bool kept = false;
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          kept = givenBack.size() < givenBack.capacity();
+          if (kept) givenBack.push_back(k);
+        }
+        if (!kept) {
+          pool.work(k, scratch, true);
+        } else if (!caller) {
+          break;  // this worker is done for; the others go on
+        }
+      }
       if (caller && pool.tick && Clock::now() - lastTick >= std::chrono::milliseconds(100)) {
         pool.tick();
         lastTick = Clock::now();
@@ -76,6 +94,21 @@ std::uint64_t RunPool(const PoolWork& pool) {
     }
   }
   for (std::thread& t : threads) t.join();
+  threads.clear();
+  if (!givenBack.empty()) {
+    std::vector<std::uint8_t> scratch;
+    try {
+      scratch.resize(pool.scratchBytes);
+    } catch (const std::bad_alloc&) {
+      // the work says what it can without
+    }
+    if (scratch.size() == pool.scratchBytes) {
+      for (const std::uint64_t k : givenBack) pool.work(k, scratch, true);
+    } else {
+      std::vector<std::uint8_t> none;
+      for (const std::uint64_t k : givenBack) pool.work(k, none, true);
+    }
+  }
   return std::min(next.load(), pool.total);
 }
 
