@@ -36,17 +36,22 @@ const char* HelpText() {
          "      --skip-existing   leave files that already exist alone (default: replace)\n"
          "  -q, --quiet           no progress and no summary; errors only\n"
          "      --thumbnail SIZE DATABASE OUT.png\n"
-         "                        write the first picture that reads, scaled to fit\n"
+         "                        write the first picture that lies whole in the file,\n"
+         "                        scaled to fit\n"
          "                        SIZE x SIZE (never past 320 x 256), to OUT.png\n"
          "      --help            show this help and exit\n"
          "      --version         show the version and exit\n"
          "\n"
          "Exit status:\n"
          "  0    every picture asked for was written\n"
-         "  1    some pictures could not be read or written (the others were written)\n"
+         "  1    some pictures could not be read or written, or were cut short\n"
+         "       (the others were written)\n"
          "  2    usage error, or the database cannot be opened or read at all\n"
+         "       or is not a picture database (nothing written)\n"
+         "  129  hung up\n"
          "  130  interrupted\n"
-         "With --thumbnail: 0 when written, 1 when no picture reads (nothing written).\n";
+         "With --thumbnail: 0 when written, 1 when no picture lies whole in the file\n"
+         "(nothing written).\n";
 }
 
 bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {

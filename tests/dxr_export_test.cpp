@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,11 +15,14 @@
 #include <QImage>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -1039,6 +1043,67 @@ TEST_F(DxrExportTest, NamesAndValuesArePrintedQuotedOnOneLine) {
     EXPECT_EQ(ran.err, c.err);
     for (const char ch : ran.err) {
       EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << "a control character reached the terminal";
+    }
+  }
+}
+
+TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
+  // 1500 pictures of about 4 KB each as PNG on a 3 MiB file system: it fills part-way.
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 20; ++n) builder.AddPicture(NoisePicture(n));
+  builder.RecordCount(2 * 1500);
+  for (std::uint32_t n = 20; n < 1500; ++n) builder.Entry(2 * n, 78 + 8 * 3000 + 2 + (n % 20) * 81920u);
+  // Noise only in a corner, so that each file is small.
+  for (std::uint32_t n = 0; n < 20; ++n) {
+    builder.Put(78 + 8 * 3000 + 2 + n * 81920u + 2000, Bytes(81920 - 4000, static_cast<std::uint8_t>(n)));
+  }
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
+
+  // What the page promises for a full disk.
+  const Bytes page = fixture::ReadFile(DXR_SOURCE_DIR "/data/dxr-export.1");
+  EXPECT_NE(std::string(page.begin(), page.end()).find("the first one that did not fit is written and complete"),
+            std::string::npos);
+
+  for (const char* jobs : {"1", "16"}) {
+    SCOPED_TRACE(jobs);
+    const std::string folder = Out(std::string("small-") + jobs);
+    std::filesystem::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=3m") != 0) {
+      const int error = errno;
+      std::cout << "[ SKIPPED  ] a full disk at -j " << jobs << ": a tmpfs cannot be mounted here ("
+                << std::strerror(error) << "; mounting needs root)\n";
+      continue;
+    }
+    const Ran ran = Run({"-j", jobs, "-o", folder, database});
+    const std::set<std::string> names = Listing(folder);
+    std::map<int, bool> complete;  // by number: the file equals the reference
+    for (const std::string& name : names) {
+      ASSERT_EQ(name.rfind("DaubrixImage", 0), 0u) << "a temporary file was left: " << name;
+      complete[std::stoi(name.substr(12))] =
+          fixture::ReadFile(folder + "/" + name) == fixture::ReadFile(Out("reference/" + name));
+    }
+    ::umount2(folder.c_str(), MNT_DETACH);
+
+    EXPECT_EQ(ran.status, 1);
+    // The first line names the first picture that did not fit; the summary says how many
+    // were written and that the disk filled.
+    const std::string head = "dxr-export: " + folder + "/DaubrixImage";
+    ASSERT_EQ(ran.err.rfind(head, 0), 0u) << ran.err;
+    const int first = std::stoi(ran.err.substr(head.size()));
+    const std::string message = head + std::to_string(first) + ".png: cannot be written: the disk is full";
+    EXPECT_EQ(ran.err, message + "\ndxr-export: " + std::to_string(names.size()) + " of 1500 pictures written to " +
+                           folder + "; " + std::to_string(1500 - names.size()) +
+                           " could not be (stopped when the disk filled), the first: " +
+                           message.substr(std::string("dxr-export: ").size()) + "\n");
+    EXPECT_GT(first, 100);
+    EXPECT_LT(first, 1500);
+    // Every picture before it is there and complete, it is not, and any after it is complete.
+    for (int n = 1; n < first; ++n) EXPECT_TRUE(complete[n]) << n;
+    EXPECT_EQ(complete.count(first), 0u);
+    for (const auto& [n, whole] : complete) EXPECT_TRUE(whole) << n;
+    if (std::string(jobs) == "1") {
+      EXPECT_EQ(names.size(), static_cast<std::size_t>(first - 1)) << "one worker stops right there";
     }
   }
 }
