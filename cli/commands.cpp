@@ -22,6 +22,7 @@
 #include "cli/quote.h"
 #include "cli/report.h"
 #include "cli/signals.h"
+#include "cli/thumbnail.h"
 #include "cli/worker_pool.h"
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
@@ -358,42 +359,17 @@ int List(const Options& options) {
 int Thumbnail(const Options& options) {
   CDatabaseFile database;
   if (!OpenDatabase(options.database, database)) return kExitSomeFailed;
-  const auto count = static_cast<std::uint32_t>(database.ImageCount());
-  if (count > 0) {
-    const std::string reason = database.WhyNotAPictureDatabase();
-    if (!reason.empty()) {
-      Say(QuoteName(options.database) + ": is not a picture database (" + reason + ")");
+  const cli::ThumbnailPng thumbnail = MakeThumbnail(database, options.thumbnailSize);
+  switch (thumbnail.failure) {
+    case cli::ThumbnailPng::Failure::None: break;
+    case cli::ThumbnailPng::Failure::NoPicture: Say(QuoteName(options.database) + ": " + thumbnail.why); return kExitSomeFailed;
+    case cli::ThumbnailPng::Failure::Encoding:
+      Say(QuoteName(options.thumbnailOut) + ": cannot be written: " + thumbnail.why);
       return kExitSomeFailed;
-    }
-  }
-  // The first picture that reads whole: a file manager keeps a thumbnail for good, and
-  // one of a picture cut short would show black where the picture is.
-  std::vector<std::uint8_t> image(kBitmapFileBytes);
-  std::uint32_t n = 0;
-  bool anyRead = false;
-  for (; n < count; ++n) {
-    std::size_t missing = 0;
-    if (database.ReadImage(n, image.data(), &missing) != ReadFailure::None) continue;
-    if (missing == 0) break;
-    if (missing < kPixelBytes) anyRead = true;
-  }
-  if (n == count) {
-    Say(QuoteName(options.database) + ": " +
-        (count == 0 ? "holds no pictures" : anyRead ? "no picture lies whole in the file" : "no picture reads"));
-    return kExitSomeFailed;
-  }
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  const std::vector<std::uint8_t> scaled =
-      cli::FitSmoothly(cli::PictureRgb(image.data()), kImageWidth, kImageHeight, options.thumbnailSize, width, height);
-  const cli::PngFile png = cli::EncodeRgbPng(scaled.data(), width, height);
-  if (!png.error.empty()) {
-    Say(QuoteName(options.thumbnailOut) + ": cannot be written: " + png.error);
-    return kExitSomeFailed;
   }
   CatchSignals();
   const platform::WriteResult written =
-      platform::WriteWholeFile(options.thumbnailOut, png.bytes.data(), png.bytes.size(), ExportWrite(false));
+      platform::WriteWholeFile(options.thumbnailOut, thumbnail.png.data(), thumbnail.png.size(), ExportWrite(false));
   if (written.Failed()) {
     Say(QuoteName(options.thumbnailOut) + ": " + WriteCauseWords(written.cause));
     return kExitSomeFailed;
