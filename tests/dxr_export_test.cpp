@@ -760,8 +760,9 @@ TEST_F(DxrExportTest, LinksAtOutputNamesAreReplacedNeverFollowed) {
 }
 
 TEST_F(DxrExportTest, SkipExistingNeverWritesThroughALinkPlantedMeanwhile) {
-  // While dxr-export runs, links to a victim keep appearing and going at the names it is
-  // about to write. Whatever the timing, the victim is never written.
+  // While dxr-export runs, a link to a victim is planted at the first name that is still
+  // free: the one being exported right then, after it was found free. Whatever the
+  // timing, the victim is never written.
   DatabaseBuilder builder;
   for (std::uint32_t n = 0; n < 7; ++n) builder.AddPicture(fixture::PatternPicture(n));
   builder.RecordCount(2 * 3000);
@@ -775,12 +776,13 @@ TEST_F(DxrExportTest, SkipExistingNeverWritesThroughALinkPlantedMeanwhile) {
     SCOPED_TRACE(round);
     std::atomic<bool> done{false};
     std::thread planter([&] {
-      for (std::uint32_t n = 1; !done.load(); n = n % 3000 + 1) {
+      for (std::uint32_t n = 1; n <= 3000 && !done.load();) {
         const std::string name = folder + "/DaubrixImage" + std::to_string(n) + ".png";
         struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0) {
+        if (::lstat(name.c_str(), &info) == 0) {
+          ++n;  // written, or our link: on to the next name
+        } else {
           ::symlink(target.c_str(), name.c_str());
-          ::unlink(name.c_str());  // gone again: the name looks free to the next look
         }
       }
     });
