@@ -119,6 +119,10 @@ struct TemporarySlot {
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
 constexpr std::size_t kTemporarySlots = 1100;  // more than the writers that may run at once
 TemporarySlot g_temporaries[kTemporarySlots];
+// Writers between naming a temporary file and making it; and whether RemoveTemporaryFiles
+// has begun, after which no temporary file is made.
+std::atomic<int> g_making{0};
+std::atomic<bool> g_removing{false};
 
 // Keeps a temporary file's name where RemoveTemporaryFiles finds it, from before the file
 // is made until it is renamed or removed.
@@ -260,6 +264,13 @@ std::string FullPath(const std::string& path) {
 }
 
 void RemoveTemporaryFiles() {
+  g_removing.store(true);
+  // Lets the writers that are making a temporary file right now finish making it, so
+  // that it is found below; a little while at most (one of them may be this thread).
+  for (int wait = 0; wait < 2000 && g_making.load() > 0; ++wait) {
+    const timespec pause{0, 10000};
+    ::nanosleep(&pause, nullptr);
+  }
   for (TemporarySlot& slot : g_temporaries) {
     if (slot.state.load() == 2) ::unlinkat(slot.folder, slot.name, 0);
   }
@@ -318,9 +329,16 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
   // The temporary name does not grow with the target's, so it fits wherever the target does.
   for (int attempt = 0; attempt < 100 && temporary.fd < 0; ++attempt) {
     const std::string name = ".dxr-" + RandomTag() + ".tmp";
+    g_making.fetch_add(1);
+    if (g_removing.load()) {  // the process is ending
+      g_making.fetch_sub(1);
+      temporary.Abandon();
+      return Failure(FileErrorCause::Generic, WriteStage::Open, path);
+    }
     temporary.registered.Set(temporary.folder, name);  // before the file exists
     temporary.fd = ::openat(temporary.folder, name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    g_making.fetch_sub(1);
     if (temporary.fd >= 0) {
       temporary.name = name;
     } else if (errno != EEXIST) {

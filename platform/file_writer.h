@@ -52,8 +52,10 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
 // `path` made absolute against the current folder, "." and ".." resolved by name.
 std::string FullPath(const std::string& path);
 
-// Removes the temporary files that writes in flight have made so far; they then fail or
-// are lost. For a signal handler: async-signal-safe, takes no lock and allocates nothing.
+// Removes the temporary files of the writes in flight, for a process about to end; a
+// write that would make one afterwards fails instead. For a signal handler:
+// async-signal-safe, takes no lock and allocates nothing (it may wait some milliseconds
+// for a writer that is making its temporary file right then).
 void RemoveTemporaryFiles();
 
 }  // namespace platform
