@@ -1,7 +1,5 @@
 #include "cli/quote.h"
 
-#include <cstdint>
-
 namespace cli {
 namespace {
 
@@ -17,39 +15,11 @@ bool Safe(unsigned char c, std::size_t at, std::size_t size) {
   }
 }
 
-// The length of the printable UTF-8 character at `at`, or 0 when the byte there is a
-// control character, a C1 control or not valid UTF-8.
+// 1 when the byte at `at` prints as itself, 0 when it is shown escaped: control
+// characters, and every byte past ASCII, as coreutils shows them in the C locale.
 std::size_t PrintableAt(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead >= 0x20 && lead < 0x7F) return 1;
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[at + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    code = code << 6 | (next & 0x3Fu);
-  }
-  const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  // C1 controls, and the marks that reorder or hide what follows on a terminal.
-  const bool control = code < 0xA0 || code == 0x2028 || code == 0x2029 ||
-                       (code >= 0x200B && code <= 0x200F) || (code >= 0x202A && code <= 0x202E) ||
-                       (code >= 0x2066 && code <= 0x2069) || code == 0xFEFF;
-  if (overlong || surrogate || control || code > 0x10FFFF) return 0;
-  return length;
+  const auto c = static_cast<unsigned char>(text[at]);
+  return c >= 0x20 && c < 0x7F ? 1 : 0;
 }
 
 std::string Escaped(unsigned char c) {

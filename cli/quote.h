@@ -8,8 +8,8 @@
 namespace cli {
 
 // `text` as it is when nothing in it needs quoting ("a/b.pdb"), else in shell quotes:
-// 'a b.pdb', "it's", and bytes that do not print, such as control characters, as
-// $'\n' or $'\033' outside the quotes: 'a'$'\n''b'. For a message's subject.
+// 'a b.pdb', "it's", and bytes that do not print, control characters and any byte past
+// ASCII, as $'\n' or $'\033' outside the quotes: 'a'$'\n''b'. For a message's subject.
 std::string QuoteName(std::string_view text);
 
 // The same, always in quotes ('gif'): for a value inside a sentence.
