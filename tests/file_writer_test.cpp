@@ -2,7 +2,9 @@
 // result every failure comes back as.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +129,61 @@ TEST(FileWriter, EveryFailureIsOneResultWithItsStageAndName) {
   EXPECT_EQ(*report, disk + dir.File("new.bmp") + ";" + disk + existing + ";");
   EXPECT_EQ(fixture::ReadFile(existing), old);
   EXPECT_EQ(fixture::Listing(dir.Path()), std::set<std::string>{"old.bmp"});
+}
+
+}  // namespace
+
+namespace {
+
+// The named way, taken where unnamed files cannot be linked: here /proc is hidden in a
+// mount namespace of the child's own, so that /proc/self/fd is not there to link from.
+TEST(FileWriter, TheNamedWayKeepsLinksAndFreeNamesAsTheUnnamedWayDoes) {
+  fixture::TempDir dir;
+  const Bytes victim(17, 0x11);
+  const std::string target = dir.Write("victim", victim);
+  ASSERT_EQ(::mkdir(dir.File("out").c_str(), 0755), 0);
+  const std::optional<std::string> report = fixture::ReportFromChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0) {
+      return "skipped";
+    }
+    if (::access("/proc/self/fd", F_OK) == 0) return "skipped";
+    const Bytes data(3000, 0x42);
+    std::string text;
+    auto write = [&](const std::string& name, bool onlyIfFree) {
+      WriteOptions options;
+      options.followLink = false;
+      options.onlyIfFree = onlyIfFree;
+      const platform::WriteResult r = platform::WriteWholeFile(dir.File("out/" + name), data.data(), data.size(), options);
+      text += name + (r.Failed() ? " failed" : r.leftAlone ? " left alone" : " written") + ";";
+    };
+    ::symlink(target.c_str(), dir.File("out/link").c_str());
+    ::symlink(dir.File("created").c_str(), dir.File("out/dangling").c_str());
+    ::symlink(target.c_str(), dir.File("out/kept").c_str());
+    dir.Write("out/file", victim);
+    write("free", true);
+    write("file", true);
+    write("kept", true);
+    write("dangling", false);
+    write("link", false);
+    for (const char* name : {"free", "dangling", "link"}) {
+      if (!S_ISREG(LinkMode(dir.File(std::string("out/") + name))) ||
+          fixture::ReadFile(dir.File(std::string("out/") + name)) != data) {
+        text += std::string(name) + " is not the new file;";
+      }
+    }
+    if (!S_ISLNK(LinkMode(dir.File("out/kept")))) text += "kept is no link;";
+    if (fixture::ReadFile(dir.File("out/file")) != victim) text += "file was replaced;";
+    if (fixture::ReadFile(target) != victim) text += "the victim was written;";
+    if (fixture::FileExists(dir.File("created"))) text += "the dangling link created its target;";
+    if (fixture::Listing(dir.File("out")).size() != 5) text += "a temporary file was left;";
+    return text;
+  });
+  ASSERT_TRUE(report.has_value());
+  if (*report == "skipped") {
+    GTEST_SKIP() << "needs a mount namespace of its own (root) to hide /proc";
+  }
+  EXPECT_EQ(*report, "free written;file left alone;kept left alone;dangling written;link written;");
 }
 
 }  // namespace
