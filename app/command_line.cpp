@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <QUrl>
 
-namespace {
+#include "ui/texts.h"
 
-constexpr char kCaption[] = "Daubrix Zerevor Erivaz 1.0beta";
+namespace {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -147,5 +147,5 @@ std::string HelpText(const std::string& program) {
 }
 
 std::string VersionText(const std::string& program) {
-  return program + " " DXR_VERSION " (" + kCaption + ")\n";
+  return program + " " DXR_VERSION " (" + g_productCaption + ")\n";
 }

@@ -1,6 +1,8 @@
 #include <QString>
+#include <QtGlobal>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -8,6 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/reader_app.h"
+#include "platform/display.h"
 #include "platform/qt_prompts.h"
 #include "platform/qt_shell.h"
 
@@ -20,6 +23,26 @@ std::string ProgramName(const char* argv0) {
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::string path = error ? std::string(argv0 ? argv0 : "DXR_Reader") : exe.string();
   return CReaderApp::NameFromExecutable(QString::fromLocal8Bit(path)).toStdString();
+}
+
+// While the application object starts: a fatal message of Qt's (no platform plugin could
+// start after all, say the display went away since it was tried) ends the program with
+// one line and status 1 instead of an abort. Other messages go on as usual.
+std::string g_programName;
+QtMessageHandler g_usualHandler = nullptr;
+std::string g_firstStartMessage;
+
+void WatchStartMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type != QtFatalMsg) {
+    if (g_firstStartMessage.empty()) g_firstStartMessage = message.toStdString();
+    if (g_usualHandler) g_usualHandler(type, context, message);
+    return;
+  }
+  std::string cause = g_firstStartMessage.empty() ? message.toStdString() : g_firstStartMessage;
+  cause = cause.substr(0, cause.find('\n'));
+  std::fputs((g_programName + ": cannot show the window (" + cause + ")\n").c_str(), stderr);
+  std::fflush(stderr);
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -44,14 +67,33 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // Without a display Qt would end the process with an abort: say so in one line instead.
+  const platform::DisplayChoice display =
+      platform::ChooseDisplay([](const char* name) -> const char* { return std::getenv(name); });
+  if (!display.usable) {
+    std::fputs((ProgramName(argv0) + ": " + display.problem + "\n").c_str(), stderr);
+    return 1;
+  }
+
   // A write past the file-size limit then fails with EFBIG and is reported as a full
   // disk, instead of ending the process half-way through a file.
   std::signal(SIGXFSZ, SIG_IGN);
-  // Every argument has been handled: Qt is given none of its own to take.
+  // Every argument has been handled: Qt is given none of its own to take, only the
+  // platform when just one kind of display could be reached.
   static char fallbackName[] = "DXR_Reader";
-  int qtArgc = 1;
-  char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
-  CReaderApp app(qtArgc, qtArgv);
+  static char platformOption[] = "-platform";
+  std::string platformName = display.platform;
+  std::vector<char*> qtArgv = {argc > 0 && argv[0] ? argv[0] : fallbackName};
+  if (!platformName.empty()) {
+    qtArgv.push_back(platformOption);
+    qtArgv.push_back(platformName.data());
+  }
+  int qtArgc = static_cast<int>(qtArgv.size());
+  qtArgv.push_back(nullptr);
+  g_programName = ProgramName(argv0);
+  g_usualHandler = qInstallMessageHandler(WatchStartMessages);
+  CReaderApp app(qtArgc, qtArgv.data());
+  qInstallMessageHandler(g_usualHandler);
   platform::QtPrompts prompts;
   platform::ScopedPrompts usePrompts(&prompts);
   platform::DesktopShell shell;

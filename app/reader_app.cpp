@@ -21,21 +21,12 @@ QString CReaderApp::NameFromExecutable(const QString& path) {
 }
 
 bool CReaderApp::InitInstance(const std::optional<std::string>& file) {
-  // Common controls need no registration on Qt.
-  // The base initialisation is QApplication's constructor.
-  // No ActiveX controls to host: nothing to enable.
-  // No setting is ever stored, so no settings location is named.
   CReaderDlg dlg;
   platform::SetMainWindow(&dlg);
-  connect(&dlg, &CReaderDlg::helpRequested, this, &CReaderApp::OnHelp);
   if (file) OpenWhenShown(dlg, *file);
   dlg.exec();
   platform::SetMainWindow(nullptr);
   return false;
-}
-
-void CReaderApp::OnHelp() {
-  // No help file ships with the program.
 }
 
 namespace {

@@ -18,9 +18,6 @@ class CReaderApp : public QApplication {
   // message loop of the application's own follows the reader window's.
   bool InitInstance(const std::optional<std::string>& file = std::nullopt);
 
-  // The framework's help handler (ID_HELP): there is no help file, so it finds nothing.
-  void OnHelp();
-
   // The application's name as the framework derives it: the executable's file name
   // without its extension.
   static QString NameFromExecutable(const QString& path);

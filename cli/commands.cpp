@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "cli/picture_list.h"
-#include "cli/png_file.h"
 #include "cli/quote.h"
 #include "cli/report.h"
 #include "cli/signals.h"
@@ -28,6 +27,7 @@
 #include "database/image_database.h"
 #include "platform/file_error.h"
 #include "platform/file_writer.h"
+#include "png/bitmap_png.h"
 
 namespace cli {
 namespace {
@@ -164,11 +164,11 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
                    (failure != ReadFailure::None ? ReadCauseWords(failure) : kPastTheEnd);
     return result;
   }
-  cli::PngFile png;
+  png::EncodedFile png;
   const void* bytes = image;
   std::size_t size = kBitmapFileBytes;
   if (options.format == Format::Png) {
-    png = cli::EncodeIndexedPng(image);
+    png = png::EncodeBitmapImage(image);
     if (!png.error.empty()) {
       result.outcome = Outcome::EncodeFailed;
       result.subject = QuoteName(path);

@@ -1,8 +1,9 @@
 #include "cli/thumbnail.h"
 
-#include "cli/png_file.h"
+#include "cli/resample.h"
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
+#include "png/png_encoder.h"
 
 namespace cli {
 
@@ -36,7 +37,7 @@ ThumbnailPng MakeThumbnail(const CDatabaseFile& database, std::uint32_t size) {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   const std::vector<std::uint8_t> scaled = FitSmoothly(PictureRgb(image.data()), kImageWidth, kImageHeight, size, width, height);
-  PngFile png = EncodeRgbPng(scaled.data(), width, height);
+  png::EncodedFile png = png::EncodeRgb(scaled.data(), width, height);
   if (!png.error.empty()) {
     thumbnail.failure = ThumbnailPng::Failure::Encoding;
     thumbnail.why = png.error;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "database/image_database.h"
-
 namespace {
 
 constexpr std::array<std::uint8_t, 6> kLevels = {0xFF, 0xCC, 0x99, 0x66, 0x33, 0x00};
@@ -47,13 +45,7 @@ const std::array<PaletteEntry, 256> g_palmPalette = MakePalmPalette();
 
 std::uint8_t g_bitmapFile[kBitmapFileBytes] = {};
 
-std::uint8_t* CImageDatabase::BuildBitmapFile(const std::uint8_t* pixels) {
-  WriteBitmapHeader(g_bitmapFile);
-  if (pixels) std::memcpy(g_bitmapFile + kBitmapHeaderBytes, pixels, kPixelBytes);
-  return g_bitmapFile;
-}
-
-void CImageDatabase::WriteBitmapHeader(std::uint8_t* const b) {
+void WriteBitmapHeader(std::uint8_t* const b) {
   b[0] = 'B';
   b[1] = 'M';
   Put32(b + 2, static_cast<std::uint32_t>(kBitmapFileBytes));

@@ -11,6 +11,11 @@ constexpr int kImageHeight = 256;
 constexpr std::size_t kPixelBytes = 81920;         // 320 x 256, one byte each
 constexpr std::size_t kBitmapHeaderBytes = 1078;   // file header, info header, colour table
 constexpr std::size_t kBitmapFileBytes = 82998;
+static_assert(kPixelBytes == static_cast<std::size_t>(kImageWidth) * kImageHeight,
+              "one byte per pixel");
+static_assert(kBitmapHeaderBytes == 14 + 40 + 256 * 4,
+              "file header, info header and 256 colour table entries");
+static_assert(kBitmapFileBytes == kBitmapHeaderBytes + kPixelBytes, "header, then the pixels");
 
 struct PaletteEntry {
   std::uint8_t blue;
@@ -24,3 +29,7 @@ extern const std::array<PaletteEntry, 256> g_palmPalette;
 
 // The one buffer every picture is built in; zero until the first build.
 extern std::uint8_t g_bitmapFile[kBitmapFileBytes];
+
+// Writes the header and the colour table (the first kBitmapHeaderBytes) of a bitmap file
+// image into `image`.
+void WriteBitmapHeader(std::uint8_t* image);

@@ -36,8 +36,9 @@ std::size_t ReadAt(int fd, std::uint32_t position, std::uint8_t* into, std::size
 // A position given as unsigned 32-bit is taken as signed: 2^31 and above cannot be sought.
 bool Seekable(std::uint32_t position) { return position <= 0x7FFFFFFFu; }
 
-// ReadBigEndian32 at `position`: a byte past the end counts -1. `whole` tells whether all
-// four bytes were in the file.
+// Four bytes big-endian at `position`, a byte past the end counting -1, in wrapping 32-bit
+// arithmetic (four bytes past the end give 0xFEFEFEFF). `whole` tells whether all four
+// bytes were in the file.
 std::uint32_t ReadBigEndian32At(int fd, std::uint32_t position, bool& whole) {
   std::uint8_t bytes[4];
   const std::size_t got = ReadAt(fd, position, bytes, 4);
@@ -137,7 +138,7 @@ ReadFailure CDatabaseFile::ReadImage(std::uint32_t n, std::uint8_t* image, std::
       std::memcpy(bottom + x, &a, 8);
     }
   }
-  CImageDatabase::WriteBitmapHeader(image);
+  WriteBitmapHeader(image);
   return ReadFailure::None;
 }
 
@@ -165,15 +166,6 @@ std::int32_t CImageDatabase::GetImageCount() {
   CDatabaseFile file;
   if (!OpenAndReadRecordCount(m_path, file)) return 0;
   return file.ImageCount();
-}
-
-std::uint32_t CImageDatabase::ReadBigEndian32(std::FILE* file) {
-  std::uint32_t value = 0;
-  for (int k = 0; k < 4; ++k) {
-    const int byte = std::fgetc(file);  // -1 past the end
-    value = value * 256u + static_cast<std::uint32_t>(byte);
-  }
-  return value;
 }
 
 bool CImageDatabase::LoadImage(std::uint32_t n, const std::uint8_t*& data, std::int32_t& size) {

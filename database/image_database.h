@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 // Why the database or one of its pictures could not be read.
@@ -77,19 +76,6 @@ class CImageDatabase {
   // shared bitmap file image, which the next successful load overwrites, and `size` is
   // 82998. A failure leaves the shared image and the outputs as they were.
   bool LoadImage(std::uint32_t n, const std::uint8_t*& data, std::int32_t& size);
-
-  // Four bytes big-endian from the stream's position, a byte past the end counting -1,
-  // in wrapping 32-bit arithmetic (four bytes past the end give 0xFEFEFEFF).
-  static std::uint32_t ReadBigEndian32(std::FILE* file);
-
-  // Fills the shared bitmap file image from 81920 pixel bytes in bitmap row order
-  // (bottom row first) and returns its address. With null pixels only the header and the
-  // colour table are written: the caller has put the pixels in place already.
-  static std::uint8_t* BuildBitmapFile(const std::uint8_t* pixels);
-
-  // Writes the header and the colour table (the first kBitmapHeaderBytes) of a bitmap
-  // file image into `image`.
-  static void WriteBitmapHeader(std::uint8_t* image);
 
  private:
   std::string m_path;

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "database/image_database.h"
 #include "picture/mul_div.h"
 #include "platform/file_error.h"
 #include "platform/file_writer.h"
@@ -325,4 +326,12 @@ bool CPicture::SaveToBitmapFile(std::string path, LinkAtName link) {
     case platform::WriteStage::Close: break;
   }
   throw platform::CFileException(result.cause, result.fileName);
+}
+
+bool LoadPicture(CImageDatabase& database, std::int32_t n, CPicture& picture) {
+  const std::uint8_t* image = nullptr;
+  std::int32_t imageSize = 0;
+  if (!database.LoadImage(static_cast<std::uint32_t>(n), image, imageSize)) return false;
+  picture.LoadFromMemory(image, imageSize);
+  return true;
 }

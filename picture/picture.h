@@ -9,6 +9,7 @@
 namespace platform {
 class CDC;
 }
+class CImageDatabase;
 
 class CPicture {
  public:
@@ -49,3 +50,7 @@ class CPicture {
   struct PlatformPicture;
   std::unique_ptr<PlatformPicture> m_picture;
 };
+
+// Reads picture n of `database` and decodes it into `picture`: true when it was read (the
+// bytes may still fail to decode), false when it could not be read.
+bool LoadPicture(CImageDatabase& database, std::int32_t n, CPicture& picture);

@@ -69,20 +69,6 @@ void CDC::DrawDeviceImage(const QPoint& topLeft, const QImage& image, const QRec
   painter.drawImage(topLeft, image, source);
 }
 
-void CDC::DrawImage(const QPoint& topLeft, const QImage& image) {
-  if (!m_target || m_target->isNull() || image.isNull()) return;
-  QPainter painter(m_target);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(topLeft, image);
-}
-
-void CDC::DrawImage(const QPoint& topLeft, const QImage& image, const QRect& source) {
-  if (!m_target || m_target->isNull() || image.isNull()) return;
-  QPainter painter(m_target);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(topLeft, image, source);
-}
-
 void CDC::FrameRect(const QRect& rect, const QColor& color) {
   if (!m_target || m_target->isNull() || rect.width() <= 0 || rect.height() <= 0) return;
   QPainter painter(m_target);

@@ -59,10 +59,6 @@ class CDC {
   // the target's scale.
   void DrawDeviceImage(const QPoint& topLeft, const QImage& image, const QRect& source);
 
-  // Draws `image` unscaled with its top left corner at `topLeft`, clipped to the target.
-  void DrawImage(const QPoint& topLeft, const QImage& image);
-  // The same for the part `source` of `image`.
-  void DrawImage(const QPoint& topLeft, const QImage& image, const QRect& source);
   // A one-pixel outline just inside `rect` (right and bottom exclusive), as FrameRect.
   void FrameRect(const QRect& rect, const QColor& color);
   void FillRect(const QRect& rect, const QColor& color);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <sys/stat.h>
@@ -143,6 +145,119 @@ TEST(CommandLine, ProgramPrintsAndExitsWithoutADisplay) {
     EXPECT_EQ(run.out, row.out);
     EXPECT_EQ(run.err, row.err);
   }
+}
+
+// Runs the built program in an environment of `variables` only.
+ProgramRun RunInEnvironment(const QString& program, const QStringList& arguments,
+                            const std::vector<std::pair<QString, QString>>& variables) {
+  QProcess process;
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+  for (const auto& variable : variables) environment.insert(variable.first, variable.second);
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  ProgramRun run;
+  // A program that shows its window does not end: it is up after a few seconds, and then
+  // stopped.
+  if (!process.waitForFinished(4000)) {
+    process.kill();
+    process.waitForFinished();
+    run.err = process.readAllStandardError().toStdString();
+    return run;  // exit code -1: it was still running
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : 256;
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+// An X server of our own, when Xvfb is there; nothing when it is not.
+class VirtualScreen {
+ public:
+  VirtualScreen() {
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb"))) return;
+    for (int n = 150; n < 250 && m_name.isEmpty(); ++n) {
+      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+      const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(n);
+      if (QFileInfo::exists(socket) || QFileInfo::exists(lock)) continue;
+      m_server.start(QStringLiteral("/usr/bin/Xvfb"),
+                     {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      for (int k = 0; k < 100 && !QFileInfo::exists(socket); ++k) QThread::msleep(50);
+      if (QFileInfo::exists(socket)) {
+        m_name = QStringLiteral(":%1").arg(n);
+      } else {
+        m_server.kill();
+        m_server.waitForFinished();
+      }
+    }
+  }
+  ~VirtualScreen() {
+    if (m_server.state() != QProcess::NotRunning) {
+      m_server.terminate();
+      if (!m_server.waitForFinished(5000)) {
+        m_server.kill();
+        m_server.waitForFinished();
+      }
+    }
+  }
+  const QString& Name() const { return m_name; }
+
+ private:
+  QProcess m_server;
+  QString m_name;
+};
+
+TEST(CommandLine, WithoutADisplayTheProgramSaysSoInOneLineAndExits1) {
+  const QString program = QStringLiteral(DXR_READER_PROGRAM);
+  fixture::TempDir runtime;
+  const std::string at = "DXR_Reader: no display to show the window on (";
+  struct Row {
+    const char* what;
+    std::vector<std::pair<QString, QString>> variables;
+    std::string err;
+  } rows[] = {
+      {"nothing set", {}, at + "DISPLAY and WAYLAND_DISPLAY are not set)\n"},
+      {"an X display nobody serves", {{"DISPLAY", ":249"}},
+       at + "cannot connect to the X display ':249' named by DISPLAY)\n"},
+      {"a Wayland display nobody serves",
+       {{"WAYLAND_DISPLAY", "wayland-9"}, {"XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path())}},
+       at + "cannot connect to the Wayland display 'wayland-9' named by WAYLAND_DISPLAY: no such file or "
+            "directory)\n"},
+      {"xcb asked for", {{"QT_QPA_PLATFORM", "xcb"}}, at + "QT_QPA_PLATFORM is 'xcb', and DISPLAY is not set)\n"},
+  };
+  ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X249")));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const ProgramRun run = RunInEnvironment(program, {}, row.variables);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(run.out, "");
+  }
+  // A platform the user names that Qt cannot start: one line of ours after Qt's own, no abort.
+  const ProgramRun unknown = RunInEnvironment(program, {}, {{"QT_QPA_PLATFORM", "nosuch"}});
+  EXPECT_EQ(unknown.exitCode, 1);
+  const std::string last = "DXR_Reader: cannot show the window (Could not find the Qt platform plugin \"nosuch\" in \"\")\n";
+  EXPECT_TRUE(unknown.err.size() >= last.size() && unknown.err.compare(unknown.err.size() - last.size(), last.size(), last) == 0)
+      << unknown.err;
+  // --help and --version need no display.
+  EXPECT_EQ(RunInEnvironment(program, {QStringLiteral("--help")}, {}).out, HelpText("DXR_Reader"));
+  const ProgramRun version = RunInEnvironment(program, {QStringLiteral("--version")}, {});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, VersionText("DXR_Reader"));
+}
+
+TEST(CommandLine, APlatformOrDisplayThatCanBeUsedStartsTheWindow) {
+  const QString program = QStringLiteral(DXR_READER_PROGRAM);
+  // The user's choice of platform is kept, with no display named at all.
+  const ProgramRun offscreen = RunInEnvironment(program, {}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  EXPECT_EQ(offscreen.exitCode, -1) << "it ended: " << offscreen.err;
+  const VirtualScreen screen;
+  if (screen.Name().isEmpty()) GTEST_SKIP() << "no Xvfb to start an X display with";
+  const ProgramRun x = RunInEnvironment(program, {}, {{"DISPLAY", screen.Name()}});
+  EXPECT_EQ(x.exitCode, -1) << "it ended: " << x.err;
+  // An unreachable Wayland display beside a reachable X display: the window goes to X.
+  const ProgramRun both = RunInEnvironment(program, {}, {{"DISPLAY", screen.Name()}, {"WAYLAND_DISPLAY", "wayland-9"}});
+  EXPECT_EQ(both.exitCode, -1) << "it ended: " << both.err;
 }
 
 TEST(CommandLine, TheLowercaseLinkSpeaksWithTheProgramsName) {

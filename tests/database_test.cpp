@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -93,12 +94,10 @@ TEST(PalmPalette, NamedEntriesAndBlacks) {
   }
 }
 
-TEST(BitmapFile, HeaderFieldsAndLayout) {
-  Bytes pixels(kPixelBytes);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7);
-  std::memset(g_bitmapFile, 0xAB, sizeof g_bitmapFile);  // nothing of the old contents survives
-  const std::uint8_t* b = CImageDatabase::BuildBitmapFile(pixels.data());
-  ASSERT_EQ(b, g_bitmapFile);
+TEST(BitmapFile, HeaderFields) {
+  Bytes image(kBitmapHeaderBytes, 0xAB);  // nothing of the old contents survives
+  WriteBitmapHeader(image.data());
+  const std::uint8_t* b = image.data();
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
   EXPECT_EQ(Le32(b + 2), 82998u);
@@ -112,13 +111,29 @@ TEST(BitmapFile, HeaderFieldsAndLayout) {
   EXPECT_EQ(Le16(b + 28), 8);
   for (int at : {30, 34, 38, 42, 46, 50}) EXPECT_EQ(Le32(b + at), 0u) << at;
   EXPECT_EQ(std::memcmp(b + 54, g_palmPalette.data(), 1024), 0);
-  EXPECT_EQ(std::memcmp(b + 1078, pixels.data(), kPixelBytes), 0);
+}
 
-  // A second build reuses the buffer; the first pixels are gone.
-  const Bytes other(kPixelBytes, 9);
-  EXPECT_EQ(CImageDatabase::BuildBitmapFile(other.data()), b);
-  EXPECT_EQ(b[1078], 9);
-  EXPECT_EQ(b[1078 + kPixelBytes - 1], 9);
+TEST_F(DatabaseTest, LoadedImageIsHeaderThenPixelsInTheSharedBuffer) {
+  Bytes first(fixture::kPictureBytes);
+  for (std::size_t i = 0; i < first.size(); ++i) first[i] = static_cast<std::uint8_t>(i * 7);
+  CImageDatabase db = OpenFile(DatabaseBuilder::Standard({first, fixture::SolidPicture(9)}));
+  std::memset(g_bitmapFile, 0xAB, sizeof g_bitmapFile);  // nothing of the old contents survives
+  const Loaded loaded = Load(db, 0);
+  ASSERT_TRUE(loaded.ok);
+  Bytes header(kBitmapHeaderBytes);
+  WriteBitmapHeader(header.data());
+  EXPECT_TRUE(std::equal(header.begin(), header.end(), loaded.image.begin()));
+  for (int y = 0; y < 256; ++y) {
+    ASSERT_TRUE(std::equal(first.begin() + y * 320, first.begin() + (y + 1) * 320,
+                           loaded.image.begin() + static_cast<long>(kBitmapHeaderBytes) +
+                               (255 - y) * 320))
+        << "row " << y;
+  }
+
+  // A second load reuses the buffer (Load checks the address); the first pixels are gone.
+  ASSERT_TRUE(Load(db, 1).ok);
+  EXPECT_EQ(g_bitmapFile[1078], 9);
+  EXPECT_EQ(g_bitmapFile[1078 + kPixelBytes - 1], 9);
 }
 
 TEST_F(DatabaseTest, ImageCountFromRecordCount) {
@@ -394,13 +409,33 @@ TEST_F(DatabaseTest, DatabaseFileIsNeverWritten) {
   EXPECT_EQ(fixture::ReadFile(path), file);
 }
 
-TEST(ReadBigEndian32, ValuesAndEndOfFile) {
-  fixture::TempDir dir;
-  const std::string path = dir.Write("be.bin", {0x12, 0x34, 0x56, 0x78, 0xFF, 0x00});
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(CImageDatabase::ReadBigEndian32(file), 0x12345678u);
-  EXPECT_EQ(CImageDatabase::ReadBigEndian32(file), 0xFEFFFEFFu);  // 0xFF, 0x00, then two -1
-  EXPECT_EQ(CImageDatabase::ReadBigEndian32(file), 0xFEFEFEFFu);  // all four past the end
-  std::fclose(file);
+TEST_F(DatabaseTest, EntryCutShortCountsEachMissingByteAsMinusOne) {
+  // The file ends inside picture 0's data offset (at 78). Read big-endian with each byte
+  // past the end as -1, a position below 2^31 reads (nothing there: all 255) and one of
+  // 2^31 or more fails; taken as 0, the missing bytes would make every row read.
+  struct Case { Bytes kept; bool ok; };
+  const Case cases[] = {
+      {{0x00, 0x00, 0x10}, true},  // 0x00000FFF
+      {{0x7F, 0xFF, 0xFF}, true},  // 0x7FFFFEFF
+      {{0x80, 0x00, 0x00}, true},  // 0x7FFFFFFF: the -1 brings it below 2^31
+      {{0x80, 0x00, 0x01}, false}, // 0x800000FF
+      {{0x00, 0x01}, true},        // 0x0000FEFF
+      {{0x00, 0x00}, false},       // 0xFFFFFEFF
+      {{0xFF, 0x00}, false},       // 0xFEFFFEFF
+      {{}, false},                 // 0xFEFEFEFF
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.kept));
+    Bytes file = DatabaseBuilder().RecordCount(2).Build();
+    file.resize(78);
+    file.insert(file.end(), c.kept.begin(), c.kept.end());
+    CImageDatabase db = OpenFile(file);
+    const Loaded loaded = Load(db, 0);
+    EXPECT_EQ(loaded.ok, c.ok);
+    if (loaded.ok) {
+      EXPECT_EQ(PixelAt(loaded.image, 0, 0), 255);
+      EXPECT_EQ(PixelAt(loaded.image, 319, 255), 255);
+    }
+  }
+  EXPECT_TRUE(prompts.messages.empty());
 }

@@ -17,11 +17,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <iostream>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -52,37 +52,111 @@ struct Ran {
 // Runs in the child between fork and exec: async-signal-safe calls only.
 using ChildSetup = std::function<void()>;
 
+// Where a child that cannot start tells the parent why: a pipe closed by a successful exec.
+int g_startReport = -1;
+
+enum class StartStage : int { Streams = 1, DropRoot = 2, Exec = 3 };
+
+struct StartFailure {
+  StartStage stage;
+  int error;
+  uid_t uid;  // the child's user then
+};
+
+// In the child: reports the stage that failed with errno, and ends.
+[[noreturn]] void FailStart(StartStage stage, int exitStatus) {
+  const StartFailure failure{stage, errno, ::geteuid()};
+  if (g_startReport >= 0) {
+    [[maybe_unused]] const ssize_t written = ::write(g_startReport, &failure, sizeof failure);
+  }
+  ::_exit(exitStatus);
+}
+
 // Gives up root, so that file permissions count; a no-op for anyone else.
 void DropRoot() {
   if (::geteuid() != 0) return;
-  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(99);
+  if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+    FailStart(StartStage::DropRoot, 99);
+  }
 }
 
-std::vector<char*> Argv(std::vector<std::string>& args) {
+// A copy of dxr-export that uid 65534 can run, in a temporary folder open to everyone:
+// the build tree may lie where that user cannot enter (a clone in root's home folder).
+// Anyone but root runs the program where it is built.
+const std::string& ProgramForNobody() {
+  struct Copy {
+    fixture::TempDir folder;
+    std::string path;
+    Copy() {
+      if (::geteuid() != 0) {
+        path = kExport;
+        return;
+      }
+      path = folder.File("dxr-export");
+      std::error_code error;
+      std::filesystem::copy_file(kExport, path, error);
+      if (error) ADD_FAILURE() << "cannot copy " << kExport << " to " << path << ": " << error.message();
+      ::chmod(path.c_str(), 0755);
+      ::chmod(folder.Path().c_str(), 0755);
+    }
+  };
+  static const Copy copy;
+  return copy.path;
+}
+
+std::vector<char*> Argv(const std::string& program, std::vector<std::string>& args) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(kExport));
+  argv.push_back(const_cast<char*>(program.c_str()));
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   return argv;
 }
 
-// Starts dxr-export with stdout and stderr going to files; returns its pid.
+std::string StartFailureText(const std::string& program, const StartFailure& failure) {
+  const char* stage = "";
+  switch (failure.stage) {
+    case StartStage::Streams: stage = "could not open its standard streams"; break;
+    case StartStage::DropRoot: stage = "could not give up root for uid 65534"; break;
+    case StartStage::Exec: stage = "could not execute the program"; break;
+  }
+  return program + " did not start: the child, as uid " + std::to_string(failure.uid) + ", " + stage +
+         ": " + std::strerror(failure.error);
+}
+
+// Starts `program` (dxr-export) with stdout and stderr going to files; returns its pid.
+// A child that cannot start fails the test, saying why.
 pid_t Start(std::vector<std::string> args, const std::string& outFile, const std::string& errFile,
-            const ChildSetup& setup = {}) {
-  std::vector<char*> argv = Argv(args);
+            const ChildSetup& setup = {}, const std::string& program = kExport) {
+  std::vector<char*> argv = Argv(program, args);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe: " << std::strerror(errno);
+    report[0] = report[1] = -1;
+  }
   const pid_t child = ::fork();
   if (child == 0) {
     ::alarm(120);  // a hang ends the child instead of the test run
+    g_startReport = report[1];
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0) ::_exit(98);
+    if (in < 0 || out < 0 || err < 0) FailStart(StartStage::Streams, 98);
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (setup) setup();
-    ::execv(kExport, argv.data());
-    ::_exit(97);
+    ::execv(argv[0], argv.data());
+    FailStart(StartStage::Exec, 97);
+  }
+  if (report[1] >= 0) ::close(report[1]);
+  if (report[0] >= 0) {
+    StartFailure failure{};
+    ssize_t got;
+    do {
+      got = ::read(report[0], &failure, sizeof failure);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof failure)) ADD_FAILURE() << StartFailureText(program, failure);
   }
   return child;
 }
@@ -135,15 +209,18 @@ std::vector<std::string> Chunks(const Bytes& png) {
 
 class DxrExportTest : public ::testing::Test {
  protected:
-  Ran Run(std::vector<std::string> args, const ChildSetup& setup = {}) {
+  Ran Run(std::vector<std::string> args, const ChildSetup& setup = {},
+          const std::string& program = kExport) {
     const std::string out = io.File("out.txt");
     const std::string err = io.File("err.txt");
     Ran ran;
-    ran.status = Wait(Start(std::move(args), out, err, setup));
+    ran.status = Wait(Start(std::move(args), out, err, setup, program));
     ran.out = Text(out);
     ran.err = Text(err);
     return ran;
   }
+  // Runs dxr-export as uid 65534 when the test runs as root, so that permissions count.
+  Ran RunAsNobody(std::vector<std::string> args) { return Run(std::move(args), DropRoot, ProgramForNobody()); }
 
   // What the viewer's Save Image writes for picture `index` (from 0) of `database`.
   Bytes ViewerBitmap(const std::string& database, std::uint32_t index) {
@@ -432,7 +509,7 @@ TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::set<std::string> before = Listing(dir.Path());
-    const Ran ran = Run(c.args, c.asNobody ? ChildSetup(DropRoot) : ChildSetup());
+    const Ran ran = c.asNobody ? RunAsNobody(c.args) : Run(c.args);
     EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.err, c.err);
     EXPECT_EQ(ran.out, "");

@@ -18,12 +18,6 @@
 
 namespace {
 
-constexpr unsigned SS_LEFT = CLinkLabel::SS_LEFT;
-constexpr unsigned SS_CENTER = CLinkLabel::SS_CENTER;
-constexpr unsigned SS_RIGHT = CLinkLabel::SS_RIGHT;
-constexpr unsigned SS_NOTIFY = CLinkLabel::SS_NOTIFY;
-constexpr unsigned SS_CENTERIMAGE = CLinkLabel::SS_CENTERIMAGE;
-
 const std::string kAddress = "https://www.daubrix.example/Files/Daubrx-PRO_HiRes.zip";
 
 QFont DialogFont() {

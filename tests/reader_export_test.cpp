@@ -20,7 +20,7 @@
 namespace {
 
 using readertest::BitmapImage;
-using readertest::FilesIn;
+using fixture::Listing;
 using readertest::Reader;
 
 const char kFilter[] = "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||";
@@ -73,7 +73,7 @@ TEST(ReaderExport, SaveImageProposesTheCurrentPicturesNumber) {
   EXPECT_TRUE(d.overwritePrompt);
   EXPECT_FALSE(d.fileMustExist);
   EXPECT_TRUE(reader.prompts.messages.empty());
-  EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"db.PDB"});
+  EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"db.PDB"});
 }
 
 TEST(ReaderExport, SaveAllAsksForABaseNameThenConfirmsWithTheExactText) {
@@ -111,7 +111,7 @@ TEST(ReaderExport, SaveAllAsksForABaseNameThenConfirmsWithTheExactText) {
     EXPECT_EQ(m.buttons, platform::Buttons::OkCancel);
     EXPECT_EQ(m.owner, static_cast<platform::WindowRef>(&reader.dlg));
     // Cancelled: nothing written.
-    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"db.PDB"});
+    EXPECT_EQ(Listing(dir.Path()), std::set<std::string>{"db.PDB"});
   }
 }
 
@@ -153,7 +153,7 @@ TEST(ReaderExport, ADatabaseRemovedAfterOpeningReportsEveryPictureAndWritesNothi
     EXPECT_EQ(m.buttons, platform::Buttons::Ok);
     EXPECT_EQ(m.owner, static_cast<platform::WindowRef>(&reader.dlg));
   }
-  EXPECT_TRUE(FilesIn(out.Path()).empty());
+  EXPECT_TRUE(Listing(out.Path()).empty());
 
   // "Save Image" likewise.
   reader.prompts.Clear();
@@ -161,7 +161,7 @@ TEST(ReaderExport, ADatabaseRemovedAfterOpeningReportsEveryPictureAndWritesNothi
   Press(reader, IDC_SAVE_IMAGE);
   EXPECT_EQ(reader.prompts.Texts(),
             (std::vector<std::string>{"file not found.", "Can't Read Palm database."}));
-  EXPECT_TRUE(FilesIn(out.Path()).empty());
+  EXPECT_TRUE(Listing(out.Path()).empty());
 }
 
 TEST(ReaderExport, SaveAllShowsADelayedModalProgressWithoutCancel) {
@@ -230,10 +230,9 @@ TEST(ReaderExport, SaveAllWritesEveryPictureIntoTheChosenFolderByteForByte) {
   reader.prompts.AnswerDialog(out.File("DaubrixImage"));
   reader.prompts.AnswerMessage(platform::Answer::Ok);
   Press(reader, IDC_SAVE_ALL);
-  std::vector<std::string> names;
-  for (int i = 1; i <= 12; ++i) names.push_back("DaubrixImage" + std::to_string(i) + ".bmp");
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(FilesIn(out.Path()), names);
+  std::set<std::string> names;
+  for (int i = 1; i <= 12; ++i) names.insert("DaubrixImage" + std::to_string(i) + ".bmp");
+  EXPECT_EQ(Listing(out.Path()), names);
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage" + std::to_string(i + 1) + ".bmp")),
@@ -253,8 +252,8 @@ TEST(ReaderExport, NamesComeFromTheDialogAndTheFolderFromTheChosenFile) {
   reader.prompts.AnswerDialog(out.File("holiday.bmp"));
   reader.prompts.AnswerMessage(platform::Answer::Ok);
   Press(reader, IDC_SAVE_ALL);
-  EXPECT_EQ(FilesIn(out.Path()),
-            (std::vector<std::string>{"holiday.bmp1.bmp", "holiday.bmp2.bmp", "holiday.bmp3.bmp"}));
+  EXPECT_EQ(Listing(out.Path()),
+            (std::set<std::string>{"holiday.bmp1.bmp", "holiday.bmp2.bmp", "holiday.bmp3.bmp"}));
   // "Save Image" writes the current picture under the chosen name.
   Press(reader, IDC_NEXT_IMAGE);
   reader.prompts.AnswerDialog(out.File("sunset.bmp"));
@@ -352,7 +351,7 @@ TEST(ReaderExport, AWriteFailureStopsSaveAllAtThatPictureAndKeepsTheEarlierFiles
   // The earlier files are whole, and nothing of the third or later remains.
   EXPECT_EQ(fixture::ReadFile(out.File("x1.bmp")), BitmapImage(db, 0));
   EXPECT_EQ(fixture::ReadFile(out.File("x2.bmp")), BitmapImage(db, 1));
-  EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"x1.bmp", "x2.bmp"}));
+  EXPECT_EQ(Listing(out.Path()), (std::set<std::string>{"x1.bmp", "x2.bmp"}));
 }
 
 }  // namespace

@@ -114,16 +114,6 @@ inline fixture::Bytes BitmapImage(const std::string& path, int n) {
   return fixture::Bytes(data, data + size);
 }
 
-// The names of the entries of `folder`, sorted.
-inline std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 constexpr int kSlotPitch = 74;
 inline QRect ThumbnailRect(int slot) { return QRect(9 + kSlotPitch * slot, 8, 64, 51); }
 inline QRect LargeViewRect() { return QRect(11, 12, 320, 256); }

@@ -327,14 +327,13 @@ TEST(ReaderWindow, EnterPressesTheFocusedButtonAndAltAPressesAbout) {
   EXPECT_TRUE(reader.dlg.isVisible());
 }
 
-TEST(ReaderWindow, F1GoesToTheHelpHandlerAndShowsNothing) {
+TEST(ReaderWindow, F1ShowsNothing) {
   Reader reader;
   reader.dlg.show();
   QApplication::setActiveWindow(&reader.dlg);
-  QSignalSpy help(&reader.dlg, &CReaderDlg::helpRequested);
   QTest::keyClick(&reader.dlg, Qt::Key_F1);
-  EXPECT_EQ(help.count(), 1);
   EXPECT_TRUE(reader.prompts.messages.empty());
+  EXPECT_TRUE(reader.prompts.dialogs.empty());
   EXPECT_TRUE(reader.dlg.isVisible());
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@
 namespace {
 
 using readertest::BitmapImage;
-using readertest::FilesIn;
+using fixture::Listing;
 
 using readertest::PaletteColor;
 
@@ -237,10 +238,9 @@ TEST(StressLargestDatabase, WalkedToTheEndAndBackThroughTheWindowsCommands) {
     }
     const int last = kLargestCount - 100;
     expectAt(last, dlg.FirstVisible(), last, last);
-    std::vector<std::string> expected;
-    for (int n = last; n < kLargestCount; ++n) expected.push_back("DaubrixImage" + std::to_string(n + 1) + ".bmp");
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(FilesIn(out.Path()), expected);
+    std::set<std::string> expected;
+    for (int n = last; n < kLargestCount; ++n) expected.insert("DaubrixImage" + std::to_string(n + 1) + ".bmp");
+    ASSERT_EQ(Listing(out.Path()), expected);
     for (int n = last; n < kLargestCount; ++n) {
       SCOPED_TRACE(n);
       const fixture::Bytes written = fixture::ReadFile(out.File("DaubrixImage" + std::to_string(n + 1) + ".bmp"));
@@ -479,7 +479,7 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
       EXPECT_EQ(cannotRead, unreadable);
 
       // The output folder: whole pictures only, each as the file held it then.
-      for (const std::string& name : FilesIn(out.Path())) {
+      for (const std::string& name : Listing(out.Path())) {
         SCOPED_TRACE(name);
         int number = 0;
         ASSERT_EQ(std::sscanf(name.c_str(), "DaubrixImage%d.bmp", &number), 1);

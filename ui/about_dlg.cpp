@@ -8,25 +8,12 @@
 
 #include "platform/prompts.h"
 #include "ui/links.h"
+#include "ui/static_control.h"
+#include "ui/texts.h"
 
 namespace {
 
-// Static control kinds and styles of the template.
-constexpr unsigned SS_LEFT = 0x0;
-constexpr unsigned SS_WHITERECT = 0x6;
-constexpr unsigned SS_WHITEFRAME = 0x9;
-constexpr unsigned SS_BITMAP = 0xE;
-constexpr unsigned SS_ETCHEDFRAME = 0x12;
-constexpr unsigned SS_TYPEMASK = 0x1F;
-constexpr unsigned SS_NOPREFIX = 0x80;
-constexpr unsigned SS_NOTIFY = CLinkLabel::SS_NOTIFY;
-constexpr unsigned SS_CENTERIMAGE = CLinkLabel::SS_CENTERIMAGE;
-constexpr unsigned SS_RIGHTJUST = 0x400;
-constexpr unsigned SS_REALSIZEIMAGE = 0x800;
-
-constexpr char kCaption[] = "Daubrix Zerevor Erivaz 1.0beta";
 constexpr char kVersionLine[] = "For use with Daubrix-PRO 1.8.6 or newer.";
-constexpr char kDownloadText[] = "Download Daubrix-PRO for your Palm!";
 constexpr char kBuyText[] = "Buy Daubrix-PRO, Only $14.95";
 
 // Arial 10 pt: 13 pixels at 96 dots per inch; Liberation Sans has its metrics.
@@ -68,18 +55,7 @@ class StaticControl : public QLabel {
       painter.setPen(Qt::white);
       painter.drawRect(area.adjusted(0, 0, -1, -1));
     } else {
-      // Etched: two pixels of edge, shadow outside at the top and left, light inside.
-      const int r = area.width() - 1, b = area.height() - 1;
-      painter.setPen(palette().color(QPalette::Dark));
-      painter.drawLine(0, 0, r - 1, 0);
-      painter.drawLine(0, 0, 0, b - 1);
-      painter.drawLine(r - 1, 1, r - 1, b - 1);
-      painter.drawLine(1, b - 1, r - 1, b - 1);
-      painter.setPen(palette().color(QPalette::Light));
-      painter.drawLine(1, 1, r - 2, 1);
-      painter.drawLine(1, 1, 1, b - 2);
-      painter.drawLine(r, 0, r, b);
-      painter.drawLine(0, b, r, b);
+      PaintEtchedFrame(painter, area, palette());
     }
   }
 
@@ -118,7 +94,7 @@ void CAboutDlg::PlaceLink(CLinkLabel& link, int id, const char* text, const QRec
 void CAboutDlg::CreateFromTemplate() {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(QString::fromUtf8(g_productCaption));
   setFont(AboutFont());
   setFixedSize(DialogRect(0, 0, 363, 108).size());
 
@@ -152,7 +128,7 @@ void CAboutDlg::CreateFromTemplate() {
     logo->resize(picture.deviceIndependentSize().toSize());  // the picture's own size
   }
 
-  PlaceLink(m_downloadLink, IDC_DOWNLOAD_LINK, kDownloadText, DialogRect(192, 11, 146, 12),
+  PlaceLink(m_downloadLink, IDC_DOWNLOAD_LINK, g_downloadText, DialogRect(192, 11, 146, 12),
             SS_LEFT | SS_NOTIFY);
   PlaceLink(m_buyLink, IDC_BUY_LINK, kBuyText, DialogRect(193, 25, 143, 12),
             SS_LEFT | SS_NOTIFY);

@@ -17,24 +17,18 @@
 #include <optional>
 #include <string>
 
+#include "ui/static_control.h"
+
 using COLORREF = std::uint32_t;  // 0x00BBGGRR
 
 class CLinkLabel : public QLabel {
   Q_OBJECT
 
  public:
-  // Static control styles, kept on the control.
-  static constexpr unsigned SS_LEFT = 0x0;
-  static constexpr unsigned SS_CENTER = 0x1;
-  static constexpr unsigned SS_RIGHT = 0x2;
-  static constexpr unsigned SS_NOTIFY = 0x100;
-  static constexpr unsigned SS_CENTERIMAGE = 0x200;
-
-  static constexpr int kToolId = 1;
-
   explicit CLinkLabel(QWidget* parent = nullptr);
   ~CLinkLabel() override;
 
+  // Static control styles (ui/static_control.h), kept on the control.
   unsigned GetStyle() const { return m_style; }
   void SetStyle(unsigned style);
   void ModifyStyle(unsigned remove, unsigned add) { SetStyle((m_style & ~remove) | add); }

@@ -1,11 +1,10 @@
 #include "ui/reader_dlg.h"
 
-#include <QKeyEvent>
-#include <QPushButton>
-#include <algorithm>
+#include <QKeySequence>
+#include <QShortcut>
 
-#include "platform/file_error.h"
 #include "platform/qt_dc.h"
+#include "platform/qt_expose.h"
 #include "platform/qt_window_menu.h"
 #include "ui/about_dlg.h"
 #include "ui/button.h"
@@ -13,89 +12,54 @@
 #include "ui/links.h"
 #include "ui/reader_layout.h"
 #include "ui/strip_control.h"
+#include "ui/texts.h"
 
 namespace {
 
-const char kWhereImagesCaption[] = "Where can I find my Daubrix-PRO images?";
-const char kWhereImagesText[] =
-    " Where can I find my Daubrix-PRO images?\n"
-    "--------------------------------------------------------------------------------------\n"
-    "\n"
-    "Your image file is located in your 'Backup' directory that is in Palm user directory, \n"
-    "typically found in:\t\n"
-    "\t\t'C:\\Program Files\\Palm\\UserName\\Backup' or similar. \n"
-    "file name is: \n"
-    "\t\t'DaubrixProImagesHR.PDB' - for HiRes version. \n"
-    " \n"
-    "Make sure you installed latest Daubrix-PRO version (1.8.6 or upper) on your palm \n"
-    "and you HotSynced your device recently. \n";
-
-// Prompts that pass everything on and keep the messages shown.
-class RecordingPrompts final : public platform::IPrompts {
- public:
-  RecordingPrompts(platform::IPrompts& inner, std::vector<platform::MessageRequest>& shown)
-      : m_inner(inner), m_shown(shown) {}
-
-  platform::Answer ShowMessage(const platform::MessageRequest& request) override {
-    if (!ui::ContainsMessage(m_shown, request)) m_shown.push_back(request);
-    return m_inner.ShowMessage(request);
-  }
-  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest& request) override {
-    return m_inner.ShowFileDialog(request);
-  }
-
- private:
-  platform::IPrompts& m_inner;
-  std::vector<platform::MessageRequest>& m_shown;
+// The user's commands: the push button that gives each, the bitmap on that button and
+// the key that gives it too.
+struct Command {
+  void (CReaderDlg::*handler)();
+  int id;      // 0: no button
+  int bitmap;  // 0: the button shows its text
+  QKeyCombination key;
+};
+const Command kCommands[] = {
+    {&CReaderDlg::OnOK, IDOK, IDB_EXIT, {}},
+    {&CReaderDlg::OnOpenDatabase, IDC_OPEN_DB, IDB_OPEN_DB, Qt::CTRL | Qt::Key_O},
+    {&CReaderDlg::OnNextImage, IDC_NEXT_IMAGE, IDB_NEXT_IMAGE, Qt::Key_Right},
+    {&CReaderDlg::OnPrevImage, IDC_PREV_IMAGE, IDB_PREV_IMAGE, Qt::Key_Left},
+    {&CReaderDlg::OnFirstImage, 0, 0, Qt::Key_Home},
+    {&CReaderDlg::OnLastImage, 0, 0, Qt::Key_End},
+    {&CReaderDlg::OnStripLeft, IDC_STRIP_LEFT, IDB_STRIP_LEFT, Qt::Key_PageUp},
+    {&CReaderDlg::OnStripRight, IDC_STRIP_RIGHT, IDB_STRIP_RIGHT, Qt::Key_PageDown},
+    {&CReaderDlg::OnSaveImage, IDC_SAVE_IMAGE, IDB_SAVE_IMAGE, Qt::CTRL | Qt::Key_S},
+    {&CReaderDlg::OnSaveAllImages, IDC_SAVE_ALL, IDB_SAVE_ALL, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+    {&CReaderDlg::OnAbout, IDC_ABOUT, IDB_ABOUT, {}},
+    {&CReaderDlg::OnWhereImages, IDC_WHERE_IMAGES, 0, {}},
 };
 
 }  // namespace
 
-bool ui::ContainsMessage(const std::vector<platform::MessageRequest>& list,
-                         const platform::MessageRequest& message) {
-  return std::any_of(list.begin(), list.end(), [&](const platform::MessageRequest& m) {
-    return platform::SameMessage(m, message);
-  });
-}
-
 CReaderDlg::CReaderDlg(QWidget* parent)
-    : QDialog(parent), m_icon(LoadIconResource(IDR_MAINFRAME_ICON)) {
-  CreateFromTemplate();
+    : TemplateDialog(parent), m_icon(LoadIconResource(IDR_MAINFRAME_ICON)) {
+  CreateFromTemplate(IDD, [this](unsigned id, long param) {
+    Dispatch([=] { OnSysCommand(id, param); });
+  });
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
-  if (OnInitDialog()) {
-    for (QWidget* control : m_templateControls) {
-      if (control->isVisibleTo(this) && (control->focusPolicy() & Qt::TabFocus)) {
-        control->setFocus(Qt::OtherFocusReason);
-        break;
-      }
-    }
-  }
+  if (OnInitDialog()) FocusFirstControl();
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }
 
-QWidget* CReaderDlg::GetDlgItem(int id) const {
-  for (const auto& entry : m_controlsById) {
-    if (entry.first == id) return entry.second;
-  }
-  return nullptr;
-}
-
 void CReaderDlg::DoDataExchange() {
   m_strip = qobject_cast<CStripControl*>(GetDlgItem(IDC_STRIP));
+  m_stripView.Attach(m_strip);
+  m_largeView.Attach(ClientArea());
   m_downloadLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_DOWNLOAD_LINK));
   m_downloadLink->SubclassWindow();
   m_buyLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_BUY_LINK));
   m_buyLink->SubclassWindow();
-  m_prevButton = qobject_cast<CButton*>(GetDlgItem(IDC_PREV_IMAGE));
-  m_nextButton = qobject_cast<CButton*>(GetDlgItem(IDC_NEXT_IMAGE));
-  m_stripLeftButton = qobject_cast<CButton*>(GetDlgItem(IDC_STRIP_LEFT));
-  m_stripRightButton = qobject_cast<CButton*>(GetDlgItem(IDC_STRIP_RIGHT));
-  m_openButton = qobject_cast<CButton*>(GetDlgItem(IDC_OPEN_DB));
-  m_saveImageButton = qobject_cast<CButton*>(GetDlgItem(IDC_SAVE_IMAGE));
-  m_saveAllButton = qobject_cast<CButton*>(GetDlgItem(IDC_SAVE_ALL));
-  m_aboutButton = qobject_cast<CButton*>(GetDlgItem(IDC_ABOUT));
-  m_exitButton = qobject_cast<CButton*>(GetDlgItem(IDOK));
 }
 
 bool CReaderDlg::OnInitDialog() {
@@ -103,74 +67,54 @@ bool CReaderDlg::OnInitDialog() {
   ConnectCommands();
   m_downloadLink->SetLink(g_downloadAddress);
   m_buyLink->SetLink(g_purchaseAddress);
-  if (m_windowMenu) {
+  if (GetSystemMenu()) {
     const QString about = LoadStringResource(IDS_ABOUT_ITEM);
     if (!about.isEmpty()) {
-      m_windowMenu->AppendSeparator();
-      m_windowMenu->AppendItem(IDM_ABOUT, about);
+      GetSystemMenu()->AppendSeparator();
+      GetSystemMenu()->AppendItem(IDM_ABOUT, about);
     }
   }
   setWindowIcon(m_icon);  // one call sets both the large and the small icon
-  m_prevButton->SetBitmap(LoadBitmapResource(IDB_PREV_IMAGE));
-  m_nextButton->SetBitmap(LoadBitmapResource(IDB_NEXT_IMAGE));
-  m_stripRightButton->SetBitmap(LoadBitmapResource(IDB_STRIP_RIGHT));
-  m_stripLeftButton->SetBitmap(LoadBitmapResource(IDB_STRIP_LEFT));
-  m_openButton->SetBitmap(LoadBitmapResource(IDB_OPEN_DB));
-  m_saveImageButton->SetBitmap(LoadBitmapResource(IDB_SAVE_IMAGE));
-  m_saveAllButton->SetBitmap(LoadBitmapResource(IDB_SAVE_ALL));
-  m_exitButton->SetBitmap(LoadBitmapResource(IDB_EXIT));
-  m_aboutButton->SetBitmap(LoadBitmapResource(IDB_ABOUT));
+  for (const Command& c : kCommands) {
+    if (c.bitmap == 0) continue;
+    qobject_cast<CButton*>(GetDlgItem(c.id))->SetBitmap(LoadBitmapResource(c.bitmap));
+  }
   return true;
 }
 
 void CReaderDlg::ConnectCommands() {
-  auto route = [this](QAbstractButton* button, void (CReaderDlg::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this, [this, handler] { RunCommand(handler); });
-  };
-  route(m_exitButton, &CReaderDlg::OnOK);
-  route(m_openButton, &CReaderDlg::OnOpenDatabase);
-  route(m_nextButton, &CReaderDlg::OnNextImage);
-  route(m_prevButton, &CReaderDlg::OnPrevImage);
-  route(m_stripLeftButton, &CReaderDlg::OnStripLeft);
-  route(m_stripRightButton, &CReaderDlg::OnStripRight);
-  route(m_saveImageButton, &CReaderDlg::OnSaveImage);
-  route(m_saveAllButton, &CReaderDlg::OnSaveAllImages);
-  route(m_aboutButton, &CReaderDlg::OnAbout);
+  for (const Command& c : kCommands) {
+    const auto handler = c.handler;
+    if (c.id != 0) {
+      connect(qobject_cast<QAbstractButton*>(GetDlgItem(c.id)), &QAbstractButton::clicked, this,
+              [this, handler] { RunCommand(handler); });
+    }
+    if (c.key.key() == Qt::Key_unknown) continue;
+    // Window shortcuts come before the focused control, so the arrows step pictures
+    // instead of moving the focus between buttons.
+    auto* shortcut = new QShortcut(QKeySequence(c.key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(true);
+    connect(shortcut, &QShortcut::activated, this, [this, handler] { RunCommand(handler); });
+  }
   connect(m_strip, &CStripControl::clicked, this,
           [this] { RunCommand(&CReaderDlg::OnStripClicked); });
-  route(qobject_cast<QAbstractButton*>(GetDlgItem(IDC_WHERE_IMAGES)), &CReaderDlg::OnWhereImages);
-  ConnectKeys();
   setAcceptDrops(true);
   // On a screen of another resolution both views are drawn anew.
-  connect(m_clientArea, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
+  connect(ClientArea(), &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
   connect(m_strip, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
+  platform::WhenExposed(this, [this] { RequestRepaint(); });
   // The strip and whatever lies over the large view pass their wheel turns on.
   WatchWheel(m_strip);
-  WatchWheel(m_clientArea);
-  if (QWidget* over = childAt(QPoint(layout::kViewLeft + 160, layout::kViewTop + 128))) WatchWheel(over);
+  WatchWheel(ClientArea());
+  const QPoint middle(layout::kViewLeft + layout::kViewWidth / 2,
+                      layout::kViewTop + layout::kViewHeight / 2);
+  if (QWidget* over = childAt(middle)) WatchWheel(over);
 }
 
 void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) { Dispatch([this, handler] { (this->*handler)(); }); }
 
-void CReaderDlg::Dispatch(const std::function<void()>& command) {
-  // A user's command reports what it meets, each message once; the repaints that follow
-  // it say none of that again.
-  m_lastSequenceMessages.clear();
-  if (m_commandDepth++ == 0) m_saidByCommand.clear();
-  {
-    RecordingPrompts recorder(platform::Prompts(), m_saidByCommand);
-    platform::ScopedPrompts scope(&recorder);
-    try {
-      command();
-    } catch (const platform::CFileException& error) {
-      platform::ReportFileException(error);
-    }
-  }
-  if (--m_commandDepth == 0) {
-    m_lastSequenceMessages = m_saidByCommand;
-    m_saidByCommand.clear();
-  }
-}
+void CReaderDlg::Dispatch(const std::function<void()>& command) { m_repaint.RunCommand(command); }
 
 QIcon CReaderDlg::OnQueryDragIcon() const {
   // No platform here drags a minimised window; the icon is there for whoever asks.
@@ -182,8 +126,8 @@ void CReaderDlg::OnOK() { accept(); }
 void CReaderDlg::OnWhereImages() {
   platform::MessageRequest request;
   request.owner = this;
-  request.text = kWhereImagesText;
-  request.caption = kWhereImagesCaption;
+  request.text = g_whereImagesText;
+  request.caption = g_whereImagesCaption;
   request.icon = platform::Icon::Information;
   request.buttons = platform::Buttons::Ok;
   platform::Prompts().ShowMessage(request);
@@ -200,23 +144,8 @@ void CReaderDlg::OnSysCommand(unsigned id, long param) {
     OnAbout();
     return;
   }
-  m_windowMenu->DefaultCommand(id, param);
+  GetSystemMenu()->DefaultCommand(id, param);
 }
 
-void CReaderDlg::keyPressEvent(QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-    // No default button: Enter presses the focused push button, otherwise it is Exit.
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (button && button->isVisible() && button->isEnabled()) {
-      button->click();
-    } else {
-      RunCommand(&CReaderDlg::OnOK);
-    }
-    return;
-  }
-  QDialog::keyPressEvent(event);
-}
-
-QColor CReaderDlg::ButtonFaceColor() const { return palette().color(QPalette::Window); }
-
+// No default button: Enter without a push button in focus is Exit.
+void CReaderDlg::OnEnter() { RunCommand(&CReaderDlg::OnOK); }

@@ -3,7 +3,6 @@
 // the large view and the first picture of the thumbnail strip) and draws both views.
 #pragma once
 
-#include <QDialog>
 #include <QIcon>
 #include <cstdint>
 #include <functional>
@@ -12,11 +11,13 @@
 
 #include "database/image_database.h"
 #include "platform/prompts.h"
+#include "ui/large_view.h"
 #include "ui/navigation.h"
+#include "ui/repaint_sequence.h"
 #include "ui/resource.h"
+#include "ui/strip_view.h"
+#include "ui/template_dialog.h"
 
-class QLabel;
-class CButton;
 class CLinkLabel;
 class CStripControl;
 
@@ -25,16 +26,7 @@ class SurfaceWidget;
 class WindowMenu;
 }  // namespace platform
 
-namespace ui {
-// `list` holds the same message as `message`.
-bool ContainsMessage(const std::vector<platform::MessageRequest>& list,
-                     const platform::MessageRequest& message);
-}  // namespace ui
-
-// The image index whose selection frame is on screen, -1 when none is.
-extern std::int32_t g_markedIndex;
-
-class CReaderDlg : public QDialog {
+class CReaderDlg : public ui::TemplateDialog {
   Q_OBJECT
  public:
   enum { IDD = IDD_READER };
@@ -66,9 +58,8 @@ class CReaderDlg : public QDialog {
   // Opens `path` as a user command, exactly as when it is chosen in Open Images.
   void OpenDatabaseFile(const std::string& path);
 
-  // Drawing.
+  // Drawing: the views draw themselves.
   bool ShowImage(std::int32_t index);
-  bool DrawThumbnail(std::int32_t index, int x, int y);
   void DrawStrip();
   void MarkSelection(bool eraseOnly);
   void CenterStripOnCurrent();
@@ -87,12 +78,6 @@ class CReaderDlg : public QDialog {
   // meanwhile merge.
   void RequestRepaint();
 
-  QWidget* GetDlgItem(int id) const;
-  // Every control in template order (tab and stacking order, first on top).
-  const std::vector<QWidget*>& TemplateControls() const { return m_templateControls; }
-  platform::WindowMenu* GetSystemMenu() const { return m_windowMenu; }
-  // The reader window's client area, on which the large view is drawn.
-  platform::SurfaceWidget* ClientArea() const { return m_clientArea; }
   CStripControl* Strip() const { return m_strip; }
 
   std::int32_t Current() const { return m_current; }
@@ -101,28 +86,18 @@ class CReaderDlg : public QDialog {
   const CImageDatabase& Database() const { return m_database; }
   navigation::Position Position() const;
 
-  // The dialog background: the colour the views are erased with.
-  QColor ButtonFaceColor() const;
-
- signals:
-  // The framework's ID_HELP command (F1).
-  void helpRequested();
-
  protected:
   void DoDataExchange();
-  void keyPressEvent(QKeyEvent* event) override;
+  void OnEnter() override;
   void wheelEvent(QWheelEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Dispatch(const std::function<void()>& command);
-  void CreateFromTemplate();
   void ConnectCommands();
-  void ConnectKeys();
   // Wheel turns over `control` reach the window. True when one was taken.
   void WatchWheel(QWidget* control);
   bool TurnWheel(QWheelEvent* event, QPoint at);
@@ -133,35 +108,15 @@ class CReaderDlg : public QDialog {
   void OnPromptsClosed();
   // Tells assistive technology which pictures the views show.
   void DescribeViews();
-  void ReportSequenceMessages(const std::vector<platform::MessageRequest>& raised,
-                              bool byRepaintRequest);
-  void DrawSelectionFrame(int slot, const QColor& color);
 
   QIcon m_icon;
   std::int32_t m_current = 0;
   std::int32_t m_firstVisible = 0;
   std::int32_t m_imageCount = 0;
-  std::int32_t m_shownIndex = -1;  // the picture last drawn in the large view
   CImageDatabase m_database;
   CStripControl* m_strip = nullptr;
   CLinkLabel* m_downloadLink = nullptr;
   CLinkLabel* m_buyLink = nullptr;
-  CButton* m_prevButton = nullptr;
-  CButton* m_nextButton = nullptr;
-  CButton* m_stripLeftButton = nullptr;
-  CButton* m_stripRightButton = nullptr;
-  CButton* m_openButton = nullptr;
-  CButton* m_saveImageButton = nullptr;
-  CButton* m_saveAllButton = nullptr;
-  CButton* m_aboutButton = nullptr;
-  CButton* m_exitButton = nullptr;
-
-  // What stands in for the platform's window: its client area, controls and menu.
-  platform::SurfaceWidget* m_clientArea = nullptr;
-  std::vector<QWidget*> m_templateControls;
-  std::vector<std::pair<int, QWidget*>> m_controlsById;
-  platform::WindowMenu* m_windowMenu = nullptr;
-  bool m_windowWatched = false;
 
   // Parts of a wheel notch not yet turned into steps, over the strip and the large view.
   int m_stripWheel = 0;
@@ -172,15 +127,7 @@ class CReaderDlg : public QDialog {
   // Save All Images is running: its many names replace a symbolic link, never follow it.
   bool m_savingAll = false;
 
-  // Repaint bookkeeping.
-  bool m_repaintPosted = false;
-  bool m_eraseRequested = false;
-  bool m_inSequence = false;
-  bool m_sequenceAgain = false;
-  bool m_repaintWaiting = false;  // requested while a box was open
-  // Messages shown during the user command that runs now (and the ones it runs in).
-  std::vector<platform::MessageRequest> m_saidByCommand;
-  int m_commandDepth = 0;
-  // Messages the last repaint sequence raised, while no user command came after it.
-  std::vector<platform::MessageRequest> m_lastSequenceMessages;
+  ui::LargeView m_largeView;
+  ui::StripView m_stripView;
+  ui::RepaintSequence m_repaint;
 };

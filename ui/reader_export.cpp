@@ -1,12 +1,12 @@
 // The reader window's exports: Save Image and Save All Images.
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QProgressDialog>
 #include <cstdio>
 #include <memory>
 #include <utility>
 
 #include "picture/picture.h"
+#include "platform/qt_prompt_safe.h"
 #include "ui/reader_dlg.h"
 
 namespace {
@@ -38,11 +38,11 @@ std::pair<std::string, std::string> SplitChosenPath(const std::string& path) {
 }
 
 // Progress of a long "Save All Images": modal, shown only when the run takes a while,
-// with no way to stop it.
-class SaveProgress final : public QProgressDialog {
+// with no way to stop it, and never over a box that a picture's step has open.
+class SaveProgress final : public platform::PromptSafeProgress {
  public:
   SaveProgress(QWidget* owner, int count)
-      : QProgressDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+      : PromptSafeProgress(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Save All Images"));
     setWindowModality(Qt::WindowModal);
     setCancelButton(nullptr);
@@ -55,6 +55,7 @@ class SaveProgress final : public QProgressDialog {
   // Shows the step; redrawn at most every few hundredths of a second, so that the
   // progress costs next to nothing beside the writing.
   void Step(int done, int count, const std::string& name) {
+    ShowHeldBack();  // came due while a box was open
     if (done != 0 && m_sinceUpdate.isValid() && m_sinceUpdate.elapsed() < 40) return;
     m_sinceUpdate.start();
     if (maximum() != count) setMaximum(count);
@@ -117,9 +118,8 @@ void CReaderDlg::OnSaveAllImages() {
 
 bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
   if (name.empty()) name = Format("Image%d", n);
-  const std::uint8_t* image = nullptr;
-  std::int32_t imageSize = 0;
-  if (!m_database.LoadImage(static_cast<std::uint32_t>(n), image, imageSize)) {
+  CPicture picture;
+  if (!LoadPicture(m_database, n, picture)) {
     platform::MessageRequest failure;
     failure.owner = this;
     failure.text = "Can't Read Palm database.";
@@ -129,8 +129,6 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
     platform::Prompts().ShowMessage(failure);
     return false;
   }
-  CPicture picture;
-  picture.LoadFromMemory(image, imageSize);
   picture.SaveToBitmapFile(m_exportFolder + name, m_savingAll ? CPicture::LinkAtName::Replace
                                                              : CPicture::LinkAtName::WriteThrough);
   return true;

@@ -1,10 +1,12 @@
 // Identifiers of the dialog templates, controls, bitmaps, icons and strings, and access
-// to the artwork embedded in the program.
+// to the templates, the string table and the artwork embedded in the program.
 #pragma once
 
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+
+#include "ui/dialog_template.h"
 
 // Dialog templates.
 constexpr int IDD_ABOUT = 100;
@@ -52,9 +54,8 @@ constexpr int IDS_ABOUT_ITEM = 101;
 // Window-menu commands.
 constexpr unsigned IDM_ABOUT = 0x0010;
 
-// Framework commands.
-constexpr int ID_HELP = 57670;
-
+// Dialog template `id`; without caption, size or controls when there is none.
+const dialog::DialogTemplate& LoadDialogTemplate(int id);
 // The embedded bitmap `id` (:/res/bitmaps/<id>.bmp); null when there is none.
 QPixmap LoadBitmapResource(int id);
 // The embedded icon `id` with all its sizes (:/res/icons/<id>-<size>.png).

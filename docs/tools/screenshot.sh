@@ -11,7 +11,7 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 sleep 1
 out=$(mktemp)
-DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/app/dxr_screenshot" \
+DISPLAY=$display QT_QPA_PLATFORM=xcb "$build/docs/dxr_screenshot" \
   "$here/samples/DaubrixProImagesHR.PDB" "${STEPS:-3}" 8 >"$out" &
 viewer=$!
 for _ in $(seq 50); do grep -q ready "$out" && break; sleep 0.2; done

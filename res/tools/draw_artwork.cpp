@@ -4,7 +4,7 @@
 // installs, one drawn for each size, into <data>/icons/<size>.png.
 //
 //   cmake --build build/debug --target dxr_draw_artwork
-//   QT_QPA_PLATFORM=offscreen build/debug/app/dxr_draw_artwork res data
+//   QT_QPA_PLATFORM=offscreen build/debug/res/dxr_draw_artwork res data
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

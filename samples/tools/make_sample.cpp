@@ -2,7 +2,7 @@
 // Palm colours, as the painting application keeps them.
 //
 //   cmake --build build/debug --target dxr_make_sample
-//   QT_QPA_PLATFORM=offscreen build/debug/app/dxr_make_sample samples/DaubrixProImagesHR.PDB
+//   QT_QPA_PLATFORM=offscreen build/debug/samples/dxr_make_sample samples/DaubrixProImagesHR.PDB
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
