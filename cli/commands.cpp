@@ -76,7 +76,8 @@ std::string ReadCauseWords(ReadFailure failure) {
 constexpr char kPastTheEnd[] = "it lies past the end of the file";
 
 std::string CutShortWords(std::size_t missing) {
-  return "its last " + std::to_string(missing) + " bytes are past the end of the file and show black";
+  return "its last " + std::to_string(missing) +
+         " bytes are past the end of the file and show black";
 }
 
 // Opens the database for an export or a list; prints why not. False: exit 2.
@@ -84,18 +85,22 @@ bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
   const std::string name = QuoteName(path);
   switch (file.Open(path)) {
     case ReadFailure::None: return true;
-    case ReadFailure::CannotOpen: Say(name + ": cannot be opened: " + ErrnoWords(file.OpenError())); return false;
+    case ReadFailure::CannotOpen:
+      Say(name + ": cannot be opened: " + ErrnoWords(file.OpenError()));
+      return false;
     case ReadFailure::NotRegularFile: {
       const mode_t mode = file.FileMode();
-      const char* kind = S_ISDIR(mode)    ? "is a folder"
-                         : S_ISFIFO(mode) ? "is a FIFO"
-                         : S_ISSOCK(mode) ? "is a socket"
+      const char* kind = S_ISDIR(mode)                      ? "is a folder"
+                         : S_ISFIFO(mode)                   ? "is a FIFO"
+                         : S_ISSOCK(mode)                   ? "is a socket"
                          : (S_ISCHR(mode) || S_ISBLK(mode)) ? "is a device"
                                                             : "is not a regular file";
       Say(name + ": " + kind + ", not a database file");
       return false;
     }
-    case ReadFailure::TooShort: Say(name + ": is too short: it ends inside the database header"); return false;
+    case ReadFailure::TooShort:
+      Say(name + ": is too short: it ends inside the database header");
+      return false;
     default: Say(name + ": cannot be read"); return false;
   }
 }
@@ -115,21 +120,23 @@ bool IsPictureDatabase(const std::string& path, const CDatabaseFile& file) {
 unsigned Cores() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // The k-th picture (from 0) of the ranges, by its number; prefix holds the totals before
 // each range.
-std::uint32_t NumberAt(const std::vector<PictureRange>& ranges, const std::vector<std::uint64_t>& prefix,
-                       std::uint64_t k) {
+std::uint32_t NumberAt(const std::vector<PictureRange>& ranges,
+                       const std::vector<std::uint64_t>& prefix, std::uint64_t k) {
   const auto after = std::upper_bound(prefix.begin(), prefix.end(), k);
   const std::size_t range = static_cast<std::size_t>(after - prefix.begin()) - 1;
   return ranges[range].first + static_cast<std::uint32_t>(k - prefix[range]);
 }
 
 std::string FilePath(const Options& options, std::uint32_t number) {
-  const std::string name = options.name + std::to_string(number) + (options.format == Format::Png ? ".png" : ".bmp");
+  const std::string name =
+      options.name + std::to_string(number) + (options.format == Format::Png ? ".png" : ".bmp");
   if (options.output == ".") return name;
   return options.output.back() == '/' ? options.output + name : options.output + "/" + name;
 }
@@ -178,11 +185,13 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
     bytes = png.bytes.data();
     size = png.bytes.size();
   }
-  const platform::WriteResult written = platform::WriteWholeFile(path, bytes, size, ExportWrite(options.skipExisting));
+  const platform::WriteResult written =
+      platform::WriteWholeFile(path, bytes, size, ExportWrite(options.skipExisting));
   if (written.leftAlone) {
     result.outcome = Outcome::Skipped;
   } else if (written.Failed()) {
-    result.outcome = written.cause == platform::FileErrorCause::DiskFull ? Outcome::DiskFull : Outcome::WriteFailed;
+    result.outcome = written.cause == platform::FileErrorCause::DiskFull ? Outcome::DiskFull
+                                                                         : Outcome::WriteFailed;
     result.subject = QuoteName(path);
     result.cause = WriteCauseWords(written.cause);
   } else if (missing > 0) {
@@ -257,7 +266,8 @@ int Export(const Options& options) {
 
   PoolWork pool;
   pool.total = total;
-  pool.jobs = static_cast<unsigned>(std::min<std::uint64_t>(options.jobs ? options.jobs : Cores(), total));
+  pool.jobs =
+      static_cast<unsigned>(std::min<std::uint64_t>(options.jobs ? options.jobs : Cores(), total));
   pool.scratchBytes = kBitmapFileBytes;
   pool.work = [&](std::uint64_t k, std::vector<std::uint8_t>& image, bool lastTry) {
     const std::uint32_t number = NumberAt(ranges, prefix, k);
@@ -301,11 +311,14 @@ int Export(const Options& options) {
     if (reporter.firstReason.empty()) reporter.firstReason = "out of memory";
   }
   if (!options.quiet) {
-    const std::string where = options.output == "." ? "the current folder" : QuoteName(options.output);
-    std::string line = std::string(interrupted ? "interrupted: " : "") + std::to_string(reporter.written) + " of " +
+    const std::string where =
+        options.output == "." ? "the current folder" : QuoteName(options.output);
+    std::string line = std::string(interrupted ? "interrupted: " : "") +
+                       std::to_string(reporter.written) + " of " +
                        Plural(total, "picture", "pictures") + " written to " + where;
     if (reporter.cutShort) line += ", " + std::to_string(reporter.cutShort) + " of them cut short";
-    if (reporter.skipped) line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
+    if (reporter.skipped)
+      line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
     const std::uint64_t notWritten = total - reporter.written - reporter.skipped;
     if (!interrupted && notWritten > 0) {
       line += "; " + std::to_string(notWritten) + " could not be";
@@ -315,7 +328,8 @@ int Export(const Options& options) {
     Say(line);
   }
   if (interrupted) return InterruptedStatus();
-  return reporter.written + reporter.skipped == total && reporter.cutShort == 0 ? kExitWritten : kExitSomeFailed;
+  return reporter.written + reporter.skipped == total && reporter.cutShort == 0 ? kExitWritten
+                                                                                : kExitSomeFailed;
 }
 
 int List(const Options& options) {
@@ -336,7 +350,8 @@ int List(const Options& options) {
   for (const PictureRange& range : ranges) {
     for (std::uint64_t number = range.first; number <= range.last; ++number) {
       std::size_t missing = 0;
-      const ReadFailure failure = database.ProbeImage(static_cast<std::uint32_t>(number - 1), &missing);
+      const ReadFailure failure =
+          database.ProbeImage(static_cast<std::uint32_t>(number - 1), &missing);
       if (failure != ReadFailure::None || missing == kPixelBytes) {
         allRead = false;
         std::printf("%llu does not read: %s\n", static_cast<unsigned long long>(number),
@@ -362,14 +377,16 @@ int Thumbnail(const Options& options) {
   const cli::ThumbnailPng thumbnail = MakeThumbnail(database, options.thumbnailSize);
   switch (thumbnail.failure) {
     case cli::ThumbnailPng::Failure::None: break;
-    case cli::ThumbnailPng::Failure::NoPicture: Say(QuoteName(options.database) + ": " + thumbnail.why); return kExitSomeFailed;
+    case cli::ThumbnailPng::Failure::NoPicture:
+      Say(QuoteName(options.database) + ": " + thumbnail.why);
+      return kExitSomeFailed;
     case cli::ThumbnailPng::Failure::Encoding:
       Say(QuoteName(options.thumbnailOut) + ": cannot be written: " + thumbnail.why);
       return kExitSomeFailed;
   }
   CatchSignals();
-  const platform::WriteResult written =
-      platform::WriteWholeFile(options.thumbnailOut, thumbnail.png.data(), thumbnail.png.size(), ExportWrite(false));
+  const platform::WriteResult written = platform::WriteWholeFile(
+      options.thumbnailOut, thumbnail.png.data(), thumbnail.png.size(), ExportWrite(false));
   if (written.Failed()) {
     Say(QuoteName(options.thumbnailOut) + ": " + WriteCauseWords(written.cause));
     return kExitSomeFailed;

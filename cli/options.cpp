@@ -119,7 +119,8 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       otherExportOption = true;
       if (!value(option, joined, options.name)) return false;
       if (options.name.find('/') != std::string::npos) {
-        error = "the base name " + QuoteValue(options.name) + " must not contain a slash (use --output for the folder)";
+        error = "the base name " + QuoteValue(options.name) +
+                " must not contain a slash (use --output for the folder)";
         return false;
       }
       return true;
@@ -163,7 +164,8 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       if (!value(option, joined, text)) return false;
       std::uint64_t size = 0;
       if (!ParseCount(text, 100000, size)) {
-        error = "the thumbnail size " + QuoteValue(text) + " is not a whole number from 1 to 100000";
+        error = "the thumbnail size " + QuoteValue(text) +
+                " is not a whole number from 1 to 100000";
         return false;
       }
       options.thumbnailSize = static_cast<std::uint32_t>(size);

@@ -6,11 +6,20 @@ namespace {
 bool Safe(unsigned char c, std::size_t at, std::size_t size) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
   switch (c) {
-    case '%': case '+': case ',': case '-': case '.': case '/': case ':': case '@':
-    case ']': case '_':
-      return true;
-    case '#': case '~': return at != 0;  // special only at the start
-    case '{': case '}': return size != 1;  // special alone
+    case '%':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case ':':
+    case '@':
+    case ']':
+    case '_': return true;
+    case '#':
+    case '~': return at != 0;  // special only at the start
+    case '{':
+    case '}': return size != 1;  // special alone
     default: return false;
   }
 }

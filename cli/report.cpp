@@ -48,8 +48,9 @@ void DrawBar(std::uint64_t done, std::uint64_t total, double seconds) {
   std::string left = "--:--";
   if (rate > 0) left = Duration(static_cast<double>(total - done) / rate);
   std::lock_guard<std::mutex> lock(g_stderr);
-  std::fprintf(stderr, "\r[%s] %llu/%llu  %.0f/s  %s left\x1b[K", bar.c_str(), static_cast<unsigned long long>(done),
-               static_cast<unsigned long long>(total), rate, left.c_str());
+  std::fprintf(stderr, "\r[%s] %llu/%llu  %.0f/s  %s left\x1b[K", bar.c_str(),
+               static_cast<unsigned long long>(done), static_cast<unsigned long long>(total), rate,
+               left.c_str());
   std::fflush(stderr);
   g_barShown = true;
 }
@@ -60,7 +61,8 @@ void ClearBar() {
 }
 
 Reporter::Reporter(std::uint64_t total)
-    : m_results(static_cast<std::size_t>(total)), m_arrived(static_cast<std::size_t>(total), false) {}
+    : m_results(static_cast<std::size_t>(total)),
+      m_arrived(static_cast<std::size_t>(total), false) {}
 
 void Reporter::Add(std::uint64_t k, Result&& result) {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -95,9 +97,10 @@ void Reporter::Report(Result& result) {
   }
   ++failed;
   try {
-    const std::string line = result.outcome == Outcome::OutOfMemory
-                                 ? "picture " + std::to_string(result.number) + " cannot be exported: out of memory"
-                                 : result.subject + ": " + result.cause;
+    const std::string line =
+        result.outcome == Outcome::OutOfMemory
+            ? "picture " + std::to_string(result.number) + " cannot be exported: out of memory"
+            : result.subject + ": " + result.cause;
     if (firstReason.empty()) firstReason = line;
     Say(line);
   } catch (const std::bad_alloc&) {

@@ -20,14 +20,22 @@ void DrawBar(std::uint64_t done, std::uint64_t total, double seconds);
 void ClearBar();
 
 // What became of one picture of an export.
-enum class Outcome { Written, Skipped, ReadFailed, EncodeFailed, WriteFailed, DiskFull, OutOfMemory };
+enum class Outcome {
+  Written,
+  Skipped,
+  ReadFailed,
+  EncodeFailed,
+  WriteFailed,
+  DiskFull,
+  OutOfMemory
+};
 
 struct Result {
   Outcome outcome = Outcome::Written;
   std::uint32_t number = 0;  // the picture's, counted from 1
-  std::string subject;  // quoted already
+  std::string subject;       // quoted already
   std::string cause;
-  std::string note;     // a Written picture's line beside it (a picture cut short)
+  std::string note;  // a Written picture's line beside it (a picture cut short)
 };
 
 // Collects the workers' results and reports each in picture order.

@@ -48,9 +48,9 @@ void CatchSignals() {
   sigemptyset(&fatal.sa_mask);
   fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
   // Every other signal whose default action ends the process.
-  const int ending[] = {SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,
-                        SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-                        SIGPWR,  SIGSYS};
+  const int ending[] = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+                        SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGSTKFLT,
+                        SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
   for (const int s : ending) {
     if (!IgnoredAtStart(s)) sigaction(s, &fatal, nullptr);
   }

@@ -31,12 +31,15 @@ ThumbnailPng MakeThumbnail(const CDatabaseFile& database, std::uint32_t size) {
   }
   if (n == count) {
     thumbnail.failure = ThumbnailPng::Failure::NoPicture;
-    thumbnail.why = count == 0 ? "holds no pictures" : anyRead ? "no picture lies whole in the file" : "no picture reads";
+    thumbnail.why = count == 0 ? "holds no pictures"
+                    : anyRead  ? "no picture lies whole in the file"
+                               : "no picture reads";
     return thumbnail;
   }
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  const std::vector<std::uint8_t> scaled = FitSmoothly(PictureRgb(image.data()), kImageWidth, kImageHeight, size, width, height);
+  const std::vector<std::uint8_t> scaled =
+      FitSmoothly(PictureRgb(image.data()), kImageWidth, kImageHeight, size, width, height);
   png::EncodedFile png = png::EncodeRgb(scaled.data(), width, height);
   if (!png.error.empty()) {
     thumbnail.failure = ThumbnailPng::Failure::Encoding;

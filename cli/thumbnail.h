@@ -13,8 +13,8 @@ namespace cli {
 struct ThumbnailPng {
   enum class Failure {
     None,
-    NoPicture,   // not a picture database, no pictures, or none whole: `why` says which
-    Encoding,    // the PNG could not be made: `why` says why
+    NoPicture,  // not a picture database, no pictures, or none whole: `why` says which
+    Encoding,   // the PNG could not be made: `why` says why
   };
   Failure failure = Failure::None;
   std::string why;

@@ -10,8 +10,8 @@
 namespace cli {
 
 struct PoolWork {
-  std::uint64_t total = 0;  // pieces, numbered from 0
-  unsigned jobs = 1;        // workers, the calling thread among them
+  std::uint64_t total = 0;       // pieces, numbered from 0
+  unsigned jobs = 1;             // workers, the calling thread among them
   std::size_t scratchBytes = 0;  // memory of each worker's own
   // Does piece k with the worker's memory; must not throw. False: it ran out of memory
   // and did nothing, and the piece is to be done again once the other workers are gone

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/bitmap_file.h"
 #include "platform/prompts.h"
@@ -191,21 +192,23 @@ std::string CDatabaseFile::WhyNotAPictureDatabase() const {
   const auto size = static_cast<std::uint64_t>(info.st_size);
   const std::uint64_t listEnd = kFirstEntryOffset + 8ull * m_records;
   if (listEnd > size) {
-    return "its record list of " + std::to_string(m_records) + " entries runs past the end of the file";
+    return "its record list of " + std::to_string(m_records) +
+           " entries runs past the end of the file";
   }
   const std::uint32_t pictures = m_records >> 1;
-  std::string list(static_cast<std::size_t>(listEnd - kFirstEntryOffset), '\0');
-  if (ReadAt(m_fd, kFirstEntryOffset, reinterpret_cast<std::uint8_t*>(list.data()), list.size()) != list.size()) {
+  std::vector<std::uint8_t> list(static_cast<std::size_t>(listEnd - kFirstEntryOffset));
+  if (ReadAt(m_fd, kFirstEntryOffset, list.data(), list.size()) != list.size()) {
     return "it cannot be read";
   }
   std::uint32_t inFile = 0;
-  std::uint32_t bad = 0;      // into the header or the record list, or 2 GiB and more
+  std::uint32_t bad = 0;  // into the header or the record list, or 2 GiB and more
   std::uint32_t pastEnd = 0;
   std::uint32_t disorder = 0;  // past-the-end pictures closer than a picture after the one before
   std::uint64_t lastPastEnd = 0;
   for (std::uint32_t n = 0; n < pictures; ++n) {
-    const auto* entry = reinterpret_cast<const std::uint8_t*>(list.data()) + kEntryStride * n;
-    const std::uint32_t offset = static_cast<std::uint32_t>(entry[0]) << 24 | static_cast<std::uint32_t>(entry[1]) << 16 |
+    const std::uint8_t* entry = list.data() + kEntryStride * n;
+    const std::uint32_t offset = static_cast<std::uint32_t>(entry[0]) << 24 |
+                                 static_cast<std::uint32_t>(entry[1]) << 16 |
                                  static_cast<std::uint32_t>(entry[2]) << 8 | entry[3];
     if (offset < listEnd || !Seekable(offset)) {
       ++bad;
@@ -223,7 +226,8 @@ std::string CDatabaseFile::WhyNotAPictureDatabase() const {
            " picture entries point into its header or past 2 GiB";
   }
   if (inFile == 0 && pastEnd > 0 && size - listEnd >= kPixelBytes) {
-    return "no picture starts in the " + std::to_string(size - listEnd) + " bytes behind its record list";
+    return "no picture starts in the " + std::to_string(size - listEnd) +
+           " bytes behind its record list";
   }
   if (disorder >= 2 && disorder * 4ull >= pastEnd) {
     return "the entries of its pictures past the end of the file are in no order";

@@ -44,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A thumbnail is made only of a picture that lies whole in the file.
   static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (thumbnail.png.size() < 8 || std::memcmp(thumbnail.png.data(), kSignature, 8) != 0) std::abort();
+  if (thumbnail.png.size() < 8 || std::memcmp(thumbnail.png.data(), kSignature, 8) != 0)
+    std::abort();
   std::size_t missing = 1;
-  if (database.ProbeImage(thumbnail.picture, &missing) != ReadFailure::None || missing != 0) std::abort();
+  if (database.ProbeImage(thumbnail.picture, &missing) != ReadFailure::None || missing != 0)
+    std::abort();
   if (!database.WhyNotAPictureDatabase().empty()) std::abort();
   return 0;
 }

@@ -71,11 +71,10 @@ int ResolveTarget(const std::string& path, Target& target) {
 std::string RandomTag() {
   // Several threads may write at once: each call takes its own step of the sequence.
   static std::atomic<std::uint64_t> state{[] {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return (static_cast<std::uint64_t>(::getpid()) << 32) ^
-           static_cast<std::uint64_t>(now.tv_nsec) ^
-           (static_cast<std::uint64_t>(now.tv_sec) << 20);
+           static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 20);
   }()};
   // splitmix64
   std::uint64_t z = state.fetch_add(0x9E3779B97F4A7C15ull) + 0x9E3779B97F4A7C15ull;
@@ -179,8 +178,7 @@ WriteResult LeftAlone() {
 // and to be replaced, ...): the caller goes the named way, which reports whatever is wrong.
 // `path` is the name the caller gave, for the message.
 bool WriteNewFile(const std::string& folder, const std::string& target, const void* data,
-                  std::size_t size, const std::string& path, bool onlyIfFree,
-                  WriteResult& result) {
+                  std::size_t size, const std::string& path, bool onlyIfFree, WriteResult& result) {
   const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   if (const int error = WriteAll(fd, data, size)) {
@@ -336,8 +334,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
       return Failure(FileErrorCause::Generic, WriteStage::Open, path);
     }
     temporary.registered.Set(temporary.folder, name);  // before the file exists
-    temporary.fd = ::openat(temporary.folder, name.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    temporary.fd =
+        ::openat(temporary.folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     g_making.fetch_sub(1);
     if (temporary.fd >= 0) {
       temporary.name = name;
@@ -378,8 +376,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     const int error = NameIfFree(temporary.folder, temporary.name.c_str(), target.path);
     if (error == EEXIST) return LeftAlone();
     if (error != 0) return Failure(CauseFromErrno(error), WriteStage::Close, std::string());
-  } else if (::renameat(temporary.folder, temporary.name.c_str(), AT_FDCWD,
-                        target.path.c_str()) != 0) {
+  } else if (::renameat(temporary.folder, temporary.name.c_str(), AT_FDCWD, target.path.c_str()) !=
+             0) {
     return Failure(CauseFromErrno(errno), WriteStage::Close, std::string());
   }
   temporary.Keep();

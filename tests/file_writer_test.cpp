@@ -40,21 +40,41 @@ TEST(FileWriter, TakenNamesWithLinksReplacedOrLeftAlone) {
   };
   const Case cases[] = {
       {"a free name", [](fixture::TempDir&, const std::string&) {}, false, Then::Written},
-      {"a free name, only if free", [](fixture::TempDir&, const std::string&) {}, true, Then::Written},
-      {"a link to a file", [&](fixture::TempDir& d, const std::string& name) {
-         ASSERT_EQ(::symlink(d.Write("victim", victim).c_str(), name.c_str()), 0); }, false, Then::Written},
-      {"a dangling link", [](fixture::TempDir& d, const std::string& name) {
-         ASSERT_EQ(::symlink(d.File("created").c_str(), name.c_str()), 0); }, false, Then::Written},
-      {"a link to a folder", [](fixture::TempDir& d, const std::string& name) {
+      {"a free name, only if free", [](fixture::TempDir&, const std::string&) {}, true,
+       Then::Written},
+      {"a link to a file",
+       [&](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::symlink(d.Write("victim", victim).c_str(), name.c_str()), 0);
+       },
+       false, Then::Written},
+      {"a dangling link",
+       [](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::symlink(d.File("created").c_str(), name.c_str()), 0);
+       },
+       false, Then::Written},
+      {"a link to a folder",
+       [](fixture::TempDir& d, const std::string& name) {
          ASSERT_EQ(::mkdir(d.File("folder").c_str(), 0755), 0);
-         ASSERT_EQ(::symlink(d.File("folder").c_str(), name.c_str()), 0); }, false, Then::Written},
-      {"a file, only if free", [&](fixture::TempDir& d, const std::string&) { d.Write("out/name", victim); },
+         ASSERT_EQ(::symlink(d.File("folder").c_str(), name.c_str()), 0);
+       },
+       false, Then::Written},
+      {"a file, only if free",
+       [&](fixture::TempDir& d, const std::string&) { d.Write("out/name", victim); }, true,
+       Then::LeftAlone},
+      {"a link to a file, only if free",
+       [&](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::symlink(d.Write("victim", victim).c_str(), name.c_str()), 0);
+       },
        true, Then::LeftAlone},
-      {"a link to a file, only if free", [&](fixture::TempDir& d, const std::string& name) {
-         ASSERT_EQ(::symlink(d.Write("victim", victim).c_str(), name.c_str()), 0); }, true, Then::LeftAlone},
-      {"a dangling link, only if free", [](fixture::TempDir& d, const std::string& name) {
-         ASSERT_EQ(::symlink(d.File("created").c_str(), name.c_str()), 0); }, true, Then::LeftAlone},
-      {"a folder", [](fixture::TempDir&, const std::string& name) { ASSERT_EQ(::mkdir(name.c_str(), 0755), 0); },
+      {"a dangling link, only if free",
+       [](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::symlink(d.File("created").c_str(), name.c_str()), 0);
+       },
+       true, Then::LeftAlone},
+      {"a folder",
+       [](fixture::TempDir&, const std::string& name) {
+         ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
+       },
        false, Then::Refused},
   };
   for (const Case& c : cases) {
@@ -68,7 +88,8 @@ TEST(FileWriter, TakenNamesWithLinksReplacedOrLeftAlone) {
     WriteOptions options;
     options.followLink = false;
     options.onlyIfFree = c.onlyIfFree;
-    const platform::WriteResult result = platform::WriteWholeFile(name, data.data(), data.size(), options);
+    const platform::WriteResult result =
+        platform::WriteWholeFile(name, data.data(), data.size(), options);
 
     // Nothing outside the folder is touched, whatever was planted.
     EXPECT_EQ(fixture::Listing(dir.Path()), outside);
@@ -94,7 +115,8 @@ TEST(FileWriter, TakenNamesWithLinksReplacedOrLeftAlone) {
         EXPECT_EQ(result.fileName, name);
         break;
     }
-    EXPECT_EQ(fixture::Listing(dir.File("out")), std::set<std::string>{"name"}) << "no temporary file left";
+    EXPECT_EQ(fixture::Listing(dir.File("out")), std::set<std::string>{"name"})
+        << "no temporary file left";
   }
 }
 
@@ -113,19 +135,21 @@ TEST(FileWriter, EveryFailureIsOneResultWithItsStageAndName) {
   const std::optional<std::string> report = fixture::ReportFromChild([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1000, 1000};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(dir.Path().c_str()) != 0) return std::string("setup failed");
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(dir.Path().c_str()) != 0)
+      return std::string("setup failed");
     const Bytes big(5000, 1);
     std::string text;
     for (const char* name : {"new.bmp", "old.bmp"}) {
       const platform::WriteResult r = platform::WriteWholeFile(name, big.data(), big.size());
-      text += std::to_string(static_cast<int>(r.stage)) + " " + std::to_string(static_cast<int>(r.cause)) + " " +
-              r.fileName + ";";
+      text += std::to_string(static_cast<int>(r.stage)) + " " +
+              std::to_string(static_cast<int>(r.cause)) + " " + r.fileName + ";";
     }
     return text;
   });
   ASSERT_TRUE(report.has_value());
   const std::string disk = std::to_string(static_cast<int>(WriteStage::Write)) + " " +
-                           std::to_string(static_cast<int>(platform::FileErrorCause::DiskFull)) + " ";
+                           std::to_string(static_cast<int>(platform::FileErrorCause::DiskFull)) +
+                           " ";
   EXPECT_EQ(*report, disk + dir.File("new.bmp") + ";" + disk + existing + ";");
   EXPECT_EQ(fixture::ReadFile(existing), old);
   EXPECT_EQ(fixture::Listing(dir.Path()), std::set<std::string>{"old.bmp"});
@@ -143,7 +167,8 @@ TEST(FileWriter, TheNamedWayKeepsLinksAndFreeNamesAsTheUnnamedWayDoes) {
   const std::string target = dir.Write("victim", victim);
   ASSERT_EQ(::mkdir(dir.File("out").c_str(), 0755), 0);
   const std::optional<std::string> report = fixture::ReportFromChild([&]() -> std::string {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::umount2("/proc", MNT_DETACH) != 0) {
       return "skipped";
     }
@@ -154,7 +179,8 @@ TEST(FileWriter, TheNamedWayKeepsLinksAndFreeNamesAsTheUnnamedWayDoes) {
       WriteOptions options;
       options.followLink = false;
       options.onlyIfFree = onlyIfFree;
-      const platform::WriteResult r = platform::WriteWholeFile(dir.File("out/" + name), data.data(), data.size(), options);
+      const platform::WriteResult r =
+          platform::WriteWholeFile(dir.File("out/" + name), data.data(), data.size(), options);
       text += name + (r.Failed() ? " failed" : r.leftAlone ? " left alone" : " written") + ";";
     };
     ::symlink(target.c_str(), dir.File("out/link").c_str());

@@ -26,10 +26,12 @@ TEST(Quote, NamesAreQuotedOnlyWhenNeededAndValuesAlways) {
       {"x*?[y]", "'x*?[y]'", "'x*?[y]'"},
       {"~home", "'~home'", "'~home'"},
       {"a~b#c", "a~b#c", "'a~b#c'"},
-      {"caf\xc3\xa9", "'caf'$'\\303\\251'", "'caf'$'\\303\\251'"},  // past ASCII, as in the C locale
+      {"caf\xc3\xa9", "'caf'$'\\303\\251'",
+       "'caf'$'\\303\\251'"},  // past ASCII, as in the C locale
       {"bad\xff", "'bad'$'\\377'", "'bad'$'\\377'"},
-      {"c1\xc2\x9b", "'c1'$'\\302\\233'", "'c1'$'\\302\\233'"},       // a C1 control (CSI)
-      {"rtl\xe2\x80\xae", "'rtl'$'\\342\\200\\256'", "'rtl'$'\\342\\200\\256'"},  // reorders the line
+      {"c1\xc2\x9b", "'c1'$'\\302\\233'", "'c1'$'\\302\\233'"},  // a C1 control (CSI)
+      {"rtl\xe2\x80\xae", "'rtl'$'\\342\\200\\256'",
+       "'rtl'$'\\342\\200\\256'"},  // reorders the line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
