@@ -131,12 +131,18 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
     platform::Prompts().ShowMessage(failure);
     return false;
   }
-  picture.SaveToBitmapFile(m_exportFolder + name);
+  picture.SaveToBitmapFile(m_exportFolder + name, m_savingAll ? CPicture::LinkAtName::Replace
+                                                             : CPicture::LinkAtName::WriteThrough);
   return true;
 }
 
 bool CReaderDlg::SaveAllImages(std::string base) {
   const auto progress = std::make_unique<SaveProgress>(this, m_imageCount);
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }  // also when a failed write throws out of the loop
+  } running(m_savingAll);
   for (std::int32_t i = 0; i < m_imageCount; ++i) {
     const std::string name = Format("%s%d.bmp", base.c_str(), i + 1);
     progress->Step(i, m_imageCount, name);
