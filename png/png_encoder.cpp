@@ -1,82 +1,193 @@
 #include "png/png_encoder.h"
 
-#include <spng.h>
+#include <libdeflate.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace png {
 namespace {
 
-// zlib level 3 rather than the default 6: measured on 320 x 256 pictures of flat shapes
-// 0.28 ms against 0.68 ms a picture, for files about a quarter larger (6.2 KB against
-// 4.9 KB). Filters stay off: on indexed pixels they cost time and gain nothing.
-constexpr int kCompressionLevel = 3;
+// How the pixels are compressed, chosen by measurement on 320 x 256 pictures: the sample's
+// twelve drawings (5 to 14 colours, 4 bits a pixel) and the benchmark's pattern pictures
+// (63 colours in 8 x 10 blocks, 8 bits), bytes per file and milliseconds to deflate one
+// on this machine. netpbm's pnmtopng writes 1,659 and 838 bytes, ImageMagick 1,702 and
+// 1,029; zlib level 3 on the full table, as before, 3,244 and 2,415.
+//
+// - libdeflate level 6 rather than zlib: 1,607 / 835 bytes in 0.22 / 0.22 ms, where zlib
+//   needs level 6 for as small a drawing (1,633 bytes, 0.37 ms; patterns 838 bytes, 0.38
+//   ms) and level 3 stays at 2,100 / 1,836 bytes. libdeflate level 5 writes 1,697-byte
+//   drawings (larger than pnmtopng's), level 7 1,544 in 0.34 ms, level 9 1,456 in 1.2 ms:
+//   6 is the smallest level under every other tool at under a quarter of a millisecond.
+// - No row filter: filters work on whole bytes, and on packed or indexed pixels they
+//   break the long runs; at level 6 Sub makes the drawings 15 % larger (1,843 bytes),
+//   Paeth 31 % (2,100), Paeth makes the patterns 1 % smaller (826), and per-row choice
+//   by the smallest sum costs 0.1 ms a picture for drawings 33 % larger.
+// - Colours in the order the rows first show them, equal colours merged: 1,607 / 835
+//   bytes, against 1,685 / 835 in table order and 1,733 / 837 sorted by brightness; the
+//   order of first sight needs no sort and is the same on every run and thread.
+constexpr int kLevel = 6;
 
-struct ContextFree {
-  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kIndexedColour = 3;
+constexpr std::uint8_t kTrueColour = 2;
+// Pixels of at most 1 GiB keep the one IDAT chunk's length under PNG's 2^31 bytes.
+constexpr std::size_t kMaxScanlineBytes = std::size_t{1} << 30;
+
+bool Fits(std::uint32_t width, std::uint32_t height, std::size_t rowBytes) {
+  return width != 0 && height != 0 && width < (1u << 31) && height < (1u << 31) &&
+         rowBytes < kMaxScanlineBytes / height;
+}
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
-using Context = std::unique_ptr<spng_ctx, ContextFree>;
 
-EncodedFile Failed(int code) {
+// One compressor per thread, made on first use: workers encode side by side.
+libdeflate_compressor* Compressor() {
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kLevel));
+  return compressor.get();
+}
+
+EncodedFile Failed(const char* why) {
   EncodedFile file;
-  file.error = std::string("PNG encoder: ") + spng_strerror(code);
+  file.error = std::string("PNG encoder: ") + why;
   return file;
 }
 
-// Writes the image whose rows `rowAt` hands out, top row first.
-template <typename RowAt>
-EncodedFile Encode(std::uint32_t width, std::uint32_t height, std::uint8_t colourType, const spng_plte* palette,
-                   std::size_t rowBytes, RowAt rowAt) {
-  Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  if (!ctx) return Failed(SPNG_EMEM);
-  spng_ihdr header{};
-  header.width = width;
-  header.height = height;
-  header.bit_depth = 8;
-  header.color_type = colourType;
-  int code = spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
-  if (!code) code = spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, kCompressionLevel);
-  if (!code) code = spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE);
-  if (!code) code = spng_set_ihdr(ctx.get(), &header);
-  if (!code && palette) code = spng_set_plte(ctx.get(), const_cast<spng_plte*>(palette));
-  if (!code) code = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-  for (std::uint32_t row = 0; !code && row < height; ++row) {
-    code = spng_encode_row(ctx.get(), rowAt(row), rowBytes);
-    if (code == SPNG_EOI && row + 1 == height) code = 0;
-  }
-  if (code) return Failed(code);
-  std::size_t length = 0;
-  int error = 0;
-  void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
-  if (!buffer) return Failed(error ? error : SPNG_EMEM);
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value >> 24));
+  out.push_back(static_cast<std::uint8_t>(value >> 16));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+  out.push_back(static_cast<std::uint8_t>(value));
+}
+
+// Appends a chunk whose data the caller has already put at the end of `out` (after
+// room for the length and type); `start` is where that room begins.
+void CloseChunk(std::vector<std::uint8_t>& out, std::size_t start, const char (&type)[5]) {
+  const auto length = static_cast<std::uint32_t>(out.size() - start - 8);
+  for (int i = 0; i < 4; ++i) out[start + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+  std::memcpy(&out[start + 4], type, 4);
+  Put32(out, libdeflate_crc32(0, &out[start + 4], length + 4));
+}
+
+std::size_t OpenChunk(std::vector<std::uint8_t>& out) {
+  const std::size_t start = out.size();
+  out.resize(start + 8);
+  return start;
+}
+
+// The whole file around `scanlines` (each row: its filter byte, then its pixels).
+EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType,
+                     const std::vector<Colour>& palette, const std::vector<std::uint8_t>& scanlines) {
+  libdeflate_compressor* compressor = Compressor();
+  if (!compressor) return Failed("out of memory");
   EncodedFile file;
-  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  file.bytes.assign(bytes, bytes + length);
-  std::free(buffer);
+  std::vector<std::uint8_t>& out = file.bytes;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, scanlines.size());
+  out.reserve(sizeof kSignature + 25 + 12 + 3 * palette.size() + 12 + bound + 12);
+  out.assign(kSignature, kSignature + sizeof kSignature);
+
+  std::size_t start = OpenChunk(out);
+  Put32(out, width);
+  Put32(out, height);
+  out.insert(out.end(), {depth, colourType, 0, 0, 0});  // deflate, adaptive filters, not interlaced
+  CloseChunk(out, start, "IHDR");
+
+  if (!palette.empty()) {
+    start = OpenChunk(out);
+    for (const Colour& colour : palette) out.insert(out.end(), {colour.red, colour.green, colour.blue});
+    CloseChunk(out, start, "PLTE");
+  }
+
+  start = OpenChunk(out);
+  const std::size_t at = out.size();
+  out.resize(at + bound);
+  const std::size_t packed = libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(), &out[at], bound);
+  if (packed == 0) return Failed("the compressed pixels do not fit");
+  out.resize(at + packed);
+  CloseChunk(out, start, "IDAT");
+
+  start = OpenChunk(out);
+  CloseChunk(out, start, "IEND");
   return file;
+}
+
+// Rows of `depth`-bit slots, most significant bits first, each after a 0 (no filter).
+template <unsigned Depth>
+void PackRows(const IndexedPicture& picture, const std::array<std::uint8_t, 256>& slots, std::size_t rowBytes,
+              std::uint8_t* out) {
+  constexpr unsigned kPerByte = 8 / Depth;
+  for (std::uint32_t y = 0; y < picture.height; ++y) {
+    const std::uint8_t* row = picture.topRow + static_cast<std::ptrdiff_t>(y) * picture.rowStride;
+    *out++ = 0;
+    std::uint32_t x = 0;
+    for (std::size_t i = 0; i < rowBytes; ++i) {
+      unsigned byte = 0;
+      for (unsigned k = 0; k < kPerByte; ++k, ++x) {
+        byte <<= Depth;
+        if (x < picture.width) byte |= slots[row[x]];
+      }
+      *out++ = static_cast<std::uint8_t>(byte);
+    }
+  }
 }
 
 }  // namespace
 
 EncodedFile EncodeIndexed(const IndexedPicture& picture) {
-  if (picture.colourCount == 0 || picture.colourCount > 256) return Failed(SPNG_EPLTE_IDX);
-  spng_plte plte{};
-  plte.n_entries = static_cast<std::uint32_t>(picture.colourCount);
-  for (std::size_t i = 0; i < picture.colourCount; ++i) {
-    plte.entries[i].red = picture.colours[i].red;
-    plte.entries[i].green = picture.colours[i].green;
-    plte.entries[i].blue = picture.colours[i].blue;
-    plte.entries[i].alpha = 255;
+  if (!Fits(picture.width, picture.height, picture.width)) return Failed("the picture has no size or is too large");
+  if (!picture.topRow || !picture.colours || picture.colourCount == 0 || picture.colourCount > 256) {
+    return Failed("the colour table is empty or larger than 256 colours");
   }
-  return Encode(picture.width, picture.height, SPNG_COLOR_TYPE_INDEXED, &plte, picture.width,
-                [&picture](std::uint32_t row) { return picture.topRow + static_cast<std::ptrdiff_t>(row) * picture.rowStride; });
+  // Each index gets the slot of its colour at the first pixel that shows it.
+  constexpr std::uint16_t kUnseen = 0xFFFF;
+  std::array<std::uint16_t, 256> slotOf;
+  slotOf.fill(kUnseen);
+  std::vector<Colour> palette;
+  for (std::uint32_t y = 0; y < picture.height; ++y) {
+    const std::uint8_t* row = picture.topRow + static_cast<std::ptrdiff_t>(y) * picture.rowStride;
+    for (std::uint32_t x = 0; x < picture.width; ++x) {
+      const std::uint8_t index = row[x];
+      if (slotOf[index] != kUnseen) continue;
+      if (index >= picture.colourCount) return Failed("a pixel's index is outside the colour table");
+      const Colour& colour = picture.colours[index];
+      std::size_t slot = 0;
+      while (slot < palette.size() && (palette[slot].red != colour.red || palette[slot].green != colour.green ||
+                                       palette[slot].blue != colour.blue)) {
+        ++slot;
+      }
+      if (slot == palette.size()) palette.push_back(colour);
+      slotOf[index] = static_cast<std::uint16_t>(slot);
+    }
+  }
+  std::array<std::uint8_t, 256> slots{};
+  for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = static_cast<std::uint8_t>(slotOf[i]);
+
+  const std::uint8_t depth = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+  const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) * depth + 7) / 8;
+  std::vector<std::uint8_t> scanlines((rowBytes + 1) * picture.height);
+  switch (depth) {
+    case 1: PackRows<1>(picture, slots, rowBytes, scanlines.data()); break;
+    case 2: PackRows<2>(picture, slots, rowBytes, scanlines.data()); break;
+    case 4: PackRows<4>(picture, slots, rowBytes, scanlines.data()); break;
+    default: PackRows<8>(picture, slots, rowBytes, scanlines.data()); break;
+  }
+  return Assemble(picture.width, picture.height, depth, kIndexedColour, palette, scanlines);
 }
 
 EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  return Encode(width, height, SPNG_COLOR_TYPE_TRUECOLOR, nullptr, rowBytes,
-                [rgb, rowBytes](std::uint32_t row) { return rgb + row * rowBytes; });
+  if (!rgb || !Fits(width, height, rowBytes)) return Failed("the picture has no size or is too large");
+  std::vector<std::uint8_t> scanlines((rowBytes + 1) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    std::uint8_t* out = &scanlines[y * (rowBytes + 1)];
+    *out++ = 0;
+    std::memcpy(out, rgb + y * rowBytes, rowBytes);
+  }
+  return Assemble(width, height, 8, kTrueColour, {}, scanlines);
 }
 
 }  // namespace png
