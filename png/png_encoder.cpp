@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "png/deflate.h"
+
 namespace png {
 namespace {
 
@@ -79,15 +81,13 @@ std::size_t OpenChunk(std::vector<std::uint8_t>& out) {
   return start;
 }
 
-// The whole file around `scanlines` (each row: its filter byte, then its pixels).
+// The whole file; `compress` appends the zlib stream of the scanlines (each row: its
+// filter byte, then its pixels) to the bytes it is given.
+template <typename Compress>
 EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType,
-                     const std::vector<Colour>& palette, const std::vector<std::uint8_t>& scanlines) {
-  libdeflate_compressor* compressor = Compressor();
-  if (!compressor) return Failed("out of memory");
+                     const std::vector<Colour>& palette, Compress compress) {
   EncodedFile file;
   std::vector<std::uint8_t>& out = file.bytes;
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, scanlines.size());
-  out.reserve(sizeof kSignature + 25 + 12 + 3 * palette.size() + 12 + bound + 12);
   out.assign(kSignature, kSignature + sizeof kSignature);
 
   std::size_t start = OpenChunk(out);
@@ -103,11 +103,7 @@ EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t dep
   }
 
   start = OpenChunk(out);
-  const std::size_t at = out.size();
-  out.resize(at + bound);
-  const std::size_t packed = libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(), &out[at], bound);
-  if (packed == 0) return Failed("the compressed pixels do not fit");
-  out.resize(at + packed);
+  if (!compress(out)) return Failed("out of memory");
   CloseChunk(out, start, "IDAT");
 
   start = OpenChunk(out);
@@ -115,22 +111,29 @@ EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t dep
   return file;
 }
 
-// Rows of `depth`-bit slots, most significant bits first, each after a 0 (no filter).
+// Packs rows of one slot a byte (each after its filter byte, `width` + 1 bytes) in place
+// into rows of `Depth` bits a slot, most significant bits first, `rowBytes` + 1 bytes.
 template <unsigned Depth>
-void PackRows(const IndexedPicture& picture, const std::array<std::uint8_t, 256>& slots, std::size_t rowBytes,
-              std::uint8_t* out) {
+void PackInPlace(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, std::size_t rowBytes) {
   constexpr unsigned kPerByte = 8 / Depth;
-  for (std::uint32_t y = 0; y < picture.height; ++y) {
-    const std::uint8_t* row = picture.topRow + static_cast<std::ptrdiff_t>(y) * picture.rowStride;
-    *out++ = 0;
-    std::uint32_t x = 0;
-    for (std::size_t i = 0; i < rowBytes; ++i) {
+  const std::uint32_t whole = width / kPerByte;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* from = rows + static_cast<std::size_t>(y) * (width + 1) + 1;
+    std::uint8_t* to = rows + static_cast<std::size_t>(y) * (rowBytes + 1);
+    to[0] = 0;
+    ++to;
+    for (std::uint32_t i = 0; i < whole; ++i) {
       unsigned byte = 0;
-      for (unsigned k = 0; k < kPerByte; ++k, ++x) {
-        byte <<= Depth;
-        if (x < picture.width) byte |= slots[row[x]];
+      for (unsigned k = 0; k < kPerByte; ++k) byte = byte << Depth | from[i * kPerByte + k];
+      to[i] = static_cast<std::uint8_t>(byte);
+    }
+    if (whole * kPerByte < width) {
+      unsigned byte = 0;
+      for (unsigned k = 0; k < kPerByte; ++k) {
+        const std::uint32_t x = whole * kPerByte + k;
+        byte = byte << Depth | (x < width ? from[x] : 0u);
       }
-      *out++ = static_cast<std::uint8_t>(byte);
+      to[whole] = static_cast<std::uint8_t>(byte);
     }
   }
 }
@@ -142,40 +145,77 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
   if (!picture.topRow || !picture.colours || picture.colourCount == 0 || picture.colourCount > 256) {
     return Failed("the colour table is empty or larger than 256 colours");
   }
-  // Each index gets the slot of its colour at the first pixel that shows it.
-  constexpr std::uint16_t kUnseen = 0xFFFF;
-  std::array<std::uint16_t, 256> slotOf;
-  slotOf.fill(kUnseen);
+  // Each index gets the slot of its colour at the first pixel that shows it, equal colours
+  // one slot; the rows are written as slots, one byte each, a row equal to the one above
+  // copied.
+  std::array<std::uint8_t, 256> slots{};
+  std::array<bool, 256> unseen;
+  unseen.fill(true);
   std::vector<Colour> palette;
+  const std::uint32_t width = picture.width;
+  std::vector<std::uint8_t> scanlines((static_cast<std::size_t>(width) + 1) * picture.height);
+  const std::uint8_t* above = nullptr;
   for (std::uint32_t y = 0; y < picture.height; ++y) {
     const std::uint8_t* row = picture.topRow + static_cast<std::ptrdiff_t>(y) * picture.rowStride;
-    for (std::uint32_t x = 0; x < picture.width; ++x) {
+    std::uint8_t* out = &scanlines[static_cast<std::size_t>(y) * (width + 1)];
+    out[0] = 0;
+    ++out;
+    if (above && std::memcmp(row, above, width) == 0) {
+      std::memcpy(out, out - (width + 1), width);
+      above = row;
+      continue;
+    }
+    above = row;
+    for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint8_t index = row[x];
-      if (slotOf[index] != kUnseen) continue;
-      if (index >= picture.colourCount) return Failed("a pixel's index is outside the colour table");
-      const Colour& colour = picture.colours[index];
-      std::size_t slot = 0;
-      while (slot < palette.size() && (palette[slot].red != colour.red || palette[slot].green != colour.green ||
-                                       palette[slot].blue != colour.blue)) {
-        ++slot;
+      if (unseen[index]) {
+        if (index >= picture.colourCount) return Failed("a pixel's index is outside the colour table");
+        const Colour& colour = picture.colours[index];
+        std::size_t slot = 0;
+        while (slot < palette.size() && (palette[slot].red != colour.red || palette[slot].green != colour.green ||
+                                         palette[slot].blue != colour.blue)) {
+          ++slot;
+        }
+        if (slot == palette.size()) palette.push_back(colour);
+        slots[index] = static_cast<std::uint8_t>(slot);
+        unseen[index] = false;
       }
-      if (slot == palette.size()) palette.push_back(colour);
-      slotOf[index] = static_cast<std::uint16_t>(slot);
+      out[x] = slots[index];
     }
   }
-  std::array<std::uint8_t, 256> slots{};
-  for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = static_cast<std::uint8_t>(slotOf[i]);
 
   const std::uint8_t depth = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
-  const std::size_t rowBytes = (static_cast<std::size_t>(picture.width) * depth + 7) / 8;
-  std::vector<std::uint8_t> scanlines((rowBytes + 1) * picture.height);
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
   switch (depth) {
-    case 1: PackRows<1>(picture, slots, rowBytes, scanlines.data()); break;
-    case 2: PackRows<2>(picture, slots, rowBytes, scanlines.data()); break;
-    case 4: PackRows<4>(picture, slots, rowBytes, scanlines.data()); break;
-    default: PackRows<8>(picture, slots, rowBytes, scanlines.data()); break;
+    case 1: PackInPlace<1>(scanlines.data(), width, picture.height, rowBytes); break;
+    case 2: PackInPlace<2>(scanlines.data(), width, picture.height, rowBytes); break;
+    case 4: PackInPlace<4>(scanlines.data(), width, picture.height, rowBytes); break;
+    default: break;
   }
-  return Assemble(picture.width, picture.height, depth, kIndexedColour, palette, scanlines);
+  scanlines.resize((rowBytes + 1) * picture.height);
+  return Assemble(picture.width, picture.height, depth, kIndexedColour, palette, [&](std::vector<std::uint8_t>& out) {
+    const std::size_t at = out.size();
+    CompressRows(scanlines.data(), scanlines.size(), rowBytes + 1, out);
+    if (depth == 8) {
+      // Whole-byte indices: the Sub filter too, and the smaller of the two.
+      std::vector<std::uint8_t> sub(scanlines.size());
+      for (std::size_t r = 0; r < picture.height; ++r) {
+        const std::uint8_t* from = &scanlines[r * (rowBytes + 1)];
+        std::uint8_t* to = &sub[r * (rowBytes + 1)];
+        to[0] = 1;
+        to[1] = from[1];
+        for (std::size_t k = 2; k <= rowBytes; ++k) to[k] = static_cast<std::uint8_t>(from[k] - from[k - 1]);
+      }
+      std::vector<std::uint8_t> other;
+      other.reserve(out.size() - at + 64);
+      CompressRows(sub.data(), sub.size(), rowBytes + 1, other);
+      if (other.size() < out.size() - at) {
+        out.resize(at);
+        out.insert(out.end(), other.begin(), other.end());
+      }
+    }
+    return true;
+  });
 }
 
 EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height) {
@@ -187,7 +227,16 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
     *out++ = 0;
     std::memcpy(out, rgb + y * rowBytes, rowBytes);
   }
-  return Assemble(width, height, 8, kTrueColour, {}, scanlines);
+  return Assemble(width, height, 8, kTrueColour, {}, [&](std::vector<std::uint8_t>& out) {
+    libdeflate_compressor* compressor = Compressor();
+    if (!compressor) return false;
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, scanlines.size());
+    const std::size_t at = out.size();
+    out.resize(at + bound);
+    const std::size_t packed = libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(), &out[at], bound);
+    out.resize(at + packed);
+    return packed != 0;
+  });
 }
 
 }  // namespace png

@@ -97,6 +97,13 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
       // Indices 230 to 255 of the Palm table are all black: one colour in the file.
       {"the Palm blacks and white", 320, 256,
        [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(x % 40 == 0 ? 0 : 230 + (x + y) % 26); }, palm, 1, 2},
+      {"noise", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x * 2654435761u ^ y * 40503u) >> 13); },
+       distinct, 8, 256},
+      // Rows longer than deflate's 32 KiB window, of runs, steps and repeats.
+      {"rows wider than the window", 40000, 3,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(y == 1 ? x % 300 / 7 : x / 1000 + y); },
+       distinct, 8, 43},
       {"the benchmark's pattern", 320, 256,
        [pattern = fixture::PatternPicture(3)](std::uint32_t x, std::uint32_t y) { return pattern[y * 320 + x]; }, palm, 8, 63},
   };
@@ -121,7 +128,7 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
     const Bytes expected = Expected(indices, c.colours);
     EXPECT_EQ(pngcheck::SpngRgb(file.bytes), expected) << "libspng";
     EXPECT_EQ(pngcheck::QtRgb(file.bytes), expected) << "Qt";
-    if (magick) {
+    if (magick && c.width <= 16000) {  // Debian's ImageMagick policy refuses wider pictures
       EXPECT_EQ(pngcheck::MagickRgb(dir.Write("case.png", file.bytes)), expected) << "ImageMagick";
     }
   }
