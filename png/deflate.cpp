@@ -92,14 +92,14 @@ class Parser {
     if (i >= 1) consider(1);
     if (m_last > 1 && i >= m_last && best.length < limit) consider(m_last);
     if (m_stride && i > m_stride) {
-      for (const std::size_t d : {m_stride, m_stride - 1, m_stride + 1, m_stride - 2, m_stride + 2, 2 * m_stride}) {
-        if (d != m_last && i >= d && best.length < limit) consider(d);
+      for (const std::size_t d : {m_stride, m_stride - 1, m_stride + 1}) {
+        if (d != m_last && best.length < limit) consider(d);
       }
     }
     if (i + 4 <= m_size && StartsChange(m_data, i)) {
       std::uint32_t& slot = m_head[Hash(m_data + i)];
       std::uint32_t at = slot;
-      for (unsigned k = 0; k < kChain && at != kEmpty && at < i && i - at <= kWindow && best.length < limit; ++k) {
+      for (unsigned k = 0; k < kChain && at != kEmpty && i - at <= kWindow && best.length < limit; ++k) {
         consider(i - at);
         at = m_previous[at];
       }
@@ -173,8 +173,8 @@ void Parse(const std::uint8_t* data, std::size_t size, std::size_t stride, Table
         current = next;
         continue;
       }
-      parser.Skip(i + 2, i + current.length);
-    } else {
+      if (current.distance != stride) parser.Skip(i + 2, i + current.length);
+    } else if (current.distance != stride) {
       parser.Skip(i + 1, i + current.length);
     }
     symbols.push_back({static_cast<std::uint16_t>(current.length), static_cast<std::uint16_t>(current.distance)});
@@ -193,7 +193,7 @@ struct Code {
 
 unsigned FloorLog2(std::size_t v) { return 63u - static_cast<unsigned>(__builtin_clzll(v)); }
 
-Code LengthCode(std::size_t length) {
+Code LengthCodeOf(std::size_t length) {
   if (length == kMaxMatch) return {285, 0, 0};
   if (length <= 10) return {static_cast<unsigned>(254 + length), 0, 0};
   const std::size_t l = length - 3;
@@ -202,12 +202,45 @@ Code LengthCode(std::size_t length) {
   return {257 + 4 * (b - 1) + top, b - 2, static_cast<unsigned>(l - ((4u | top) << (b - 2)))};
 }
 
-Code DistanceCode(std::size_t distance) {
+Code DistanceCodeOf(std::size_t distance) {
   const std::size_t d = distance - 1;
   if (d < 4) return {static_cast<unsigned>(d), 0, 0};
   const unsigned b = FloorLog2(d);
   const unsigned top = static_cast<unsigned>(d >> (b - 1)) & 1;
   return {2 * b + top, b - 1, static_cast<unsigned>(d - ((2u | top) << (b - 1)))};
+}
+
+// Both from tables made once: every length, and the distance codes of 1 to 256 and of
+// each 128 after (their codes change no more often).
+Code LengthCode(std::size_t length) {
+  static const std::array<Code, kMaxMatch + 1> table = [] {
+    std::array<Code, kMaxMatch + 1> codes{};
+    for (std::size_t l = kMinMatch; l <= kMaxMatch; ++l) codes[l] = LengthCodeOf(l);
+    return codes;
+  }();
+  return table[length];
+}
+
+Code DistanceCode(std::size_t distance) {
+  struct DistanceTables {
+    std::array<std::uint8_t, 512> code;
+    std::array<std::uint32_t, kDistanceCodes> base;
+    std::array<std::uint8_t, kDistanceCodes> extraBits;
+  };
+  static const DistanceTables tables = [] {
+    DistanceTables t{};
+    for (std::size_t d = 1; d <= 256; ++d) t.code[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d).code);
+    for (std::size_t k = 2; k < 256; ++k) t.code[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1).code);
+    for (std::size_t d = kWindow; d >= 1; --d) {
+      const Code c = DistanceCodeOf(d);
+      t.base[c.code] = static_cast<std::uint32_t>(d - c.extra);
+      t.extraBits[c.code] = static_cast<std::uint8_t>(c.extraBits);
+    }
+    return t;
+  }();
+  const std::size_t d = distance - 1;
+  const unsigned code = d < 256 ? tables.code[d] : tables.code[256 + (d >> 7)];
+  return {code, tables.extraBits[code], static_cast<unsigned>(distance - tables.base[code])};
 }
 
 // Huffman code lengths of at most `limit` bits for `freq`; unused symbols get 0. With

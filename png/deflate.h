@@ -1,6 +1,7 @@
 // A zlib stream for PNG rows of few colours: one dynamic-Huffman deflate block whose
-// matches come from the row above, the byte before, and the last place each four bytes
-// that start a change were seen. Quick on long runs and repeated rows; deterministic.
+// matches come from the row above, the byte before, the last match's distance and earlier
+// places of the same four bytes where a change starts. Quick on long runs and repeated
+// rows; the same bytes for the same rows, on every thread.
 #pragma once
 
 #include <cstddef>

@@ -13,23 +13,34 @@ namespace png {
 namespace {
 
 // How the pixels are compressed, chosen by measurement on 320 x 256 pictures: the sample's
-// twelve drawings (5 to 14 colours, 4 bits a pixel) and the benchmark's pattern pictures
-// (63 colours in 8 x 10 blocks, 8 bits), bytes per file and milliseconds to deflate one
-// on this machine. netpbm's pnmtopng writes 1,659 and 838 bytes, ImageMagick 1,702 and
-// 1,029; zlib level 3 on the full table, as before, 3,244 and 2,415.
+// twelve drawings (5 to 14 colours, so 4 bits a pixel) and the benchmark's pattern
+// pictures (63 colours in 8 x 10 blocks, 8 bits). Bytes per file, and microseconds a
+// picture on this machine with other builds running beside (the figures of one run; the
+// ratios held over runs). netpbm's pnmtopng writes 1,659 and 838 bytes, ImageMagick's
+// convert 1,702 and 1,029; the encoder before, zlib level 3 on the full 256-colour table at
+// 8 bits, 3,244 and 2,415.
 //
-// - libdeflate level 6 rather than zlib: 1,607 / 835 bytes in 0.22 / 0.22 ms, where zlib
-//   needs level 6 for as small a drawing (1,633 bytes, 0.37 ms; patterns 838 bytes, 0.38
-//   ms) and level 3 stays at 2,100 / 1,836 bytes. libdeflate level 5 writes 1,697-byte
-//   drawings (larger than pnmtopng's), level 7 1,544 in 0.34 ms, level 9 1,456 in 1.2 ms:
-//   6 is the smallest level under every other tool at under a quarter of a millisecond.
-// - No row filter: filters work on whole bytes, and on packed or indexed pixels they
-//   break the long runs; at level 6 Sub makes the drawings 15 % larger (1,843 bytes),
-//   Paeth 31 % (2,100), Paeth makes the patterns 1 % smaller (826), and per-row choice
-//   by the smallest sum costs 0.1 ms a picture for drawings 33 % larger.
-// - Colours in the order the rows first show them, equal colours merged: 1,607 / 835
-//   bytes, against 1,685 / 835 in table order and 1,733 / 837 sorted by brightness; the
-//   order of first sight needs no sort and is the same on every run and thread.
+// - Only the colours used, in the order the rows first show them, equal colours merged,
+//   and the fewest bits that hold them: with libdeflate level 6 the drawings come to
+//   1,607 bytes, against 1,685 in table order and 1,733 sorted by brightness; the order of
+//   first sight needs no sort and is the same on every run and thread.
+// - Indexed rows go through our own deflate (png/deflate.cpp), which looks for matches in
+//   the row above (and a byte to either side), at the last match's distance, in the run
+//   before, and in 8 earlier places of the same four bytes: drawings 1,612 bytes and
+//   patterns 708, in 210 and 150 us for the whole encoding. libdeflate level 6 writes
+//   1,607 and 835 bytes in 220 and 245 us for its deflate alone; zlib level 6 1,552 and
+//   838 in 360 and 410 us; libdeflate level 9 1,456 drawings in 1,200 us. Trying 4 earlier
+//   places instead of 8 makes drawings 1,622 bytes, 16 makes them 1,589 and slower; a
+//   match put off by a byte below 32 rather than 16 saves 18 bytes.
+// - No row filter for 1, 2 and 4 bits: filters work on whole bytes and break the packed
+//   runs (Sub makes the drawings 15 % larger with libdeflate, 1,843 bytes). At 8 bits the
+//   rows are deflated once unfiltered and once with Sub, and the smaller kept: patterns
+//   708 bytes against 876 unfiltered, for 35 us more a picture.
+//
+// Thumbnails (RGB, smooth-scaled, so edges of mixed colours) are improved over the zlib
+// level 3 of before: libdeflate level 6 and no filter, 3 % to 19 % smaller for the same
+// pixels (128 px: 3,971 bytes against 4,086; 256 px: 8,395 against 9,119), in one call a
+// thumbnail; ImageMagick's adaptive row filter at level 6 made the 128 px one 5,464 bytes.
 constexpr int kLevel = 6;
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -148,9 +159,11 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
   // Each index gets the slot of its colour at the first pixel that shows it, equal colours
   // one slot; the rows are written as slots, one byte each, a row equal to the one above
   // copied.
-  std::array<std::uint8_t, 256> slots{};
-  std::array<bool, 256> unseen;
-  unseen.fill(true);
+  // slotOf: the slot, or kUnseen for an index not met yet. A row is written in one pass
+  // without branches; only a row that meets a new index is done again, pixel by pixel.
+  constexpr std::uint16_t kUnseen = 0x100;
+  std::array<std::uint16_t, 256> slotOf;
+  slotOf.fill(kUnseen);
   std::vector<Colour> palette;
   const std::uint32_t width = picture.width;
   std::vector<std::uint8_t> scanlines((static_cast<std::size_t>(width) + 1) * picture.height);
@@ -166,9 +179,16 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
       continue;
     }
     above = row;
+    unsigned met = 0;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned slot = slotOf[row[x]];
+      met |= slot;
+      out[x] = static_cast<std::uint8_t>(slot);
+    }
+    if (!(met & kUnseen)) continue;
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint8_t index = row[x];
-      if (unseen[index]) {
+      if (slotOf[index] == kUnseen) {
         if (index >= picture.colourCount) return Failed("a pixel's index is outside the colour table");
         const Colour& colour = picture.colours[index];
         std::size_t slot = 0;
@@ -177,10 +197,9 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
           ++slot;
         }
         if (slot == palette.size()) palette.push_back(colour);
-        slots[index] = static_cast<std::uint8_t>(slot);
-        unseen[index] = false;
+        slotOf[index] = static_cast<std::uint16_t>(slot);
       }
-      out[x] = slots[index];
+      out[x] = static_cast<std::uint8_t>(slotOf[index]);
     }
   }
 
