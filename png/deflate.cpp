@@ -73,14 +73,15 @@ Tables& ThreadTables() {
 class Parser {
  public:
   Parser(const std::uint8_t* data, std::size_t size, std::size_t stride, Tables& tables)
-      : m_data(data), m_size(size), m_stride(stride >= 1 && stride <= kWindow ? stride : 0),
+      : m_data(data), m_size(size), m_stride(stride >= 2 && stride < kWindow ? stride : 0),
         m_head(tables.head), m_previous(tables.previous) {
     m_head.assign(std::size_t{1} << kHashBits, kEmpty);
     // Only places already hashed are read back: what an earlier picture left is never seen.
     if (m_previous.size() < size) m_previous.resize(size);
   }
 
-  // The longest match at i among the byte before, the row above and the hashed change;
+  // The longest match at i among the byte before, the last match's distance, the row
+  // above and a byte to either side of it, and earlier places of the same four bytes;
   // hashes i when a change starts there.
   Match Best(std::size_t i) {
     Match best;
