@@ -27,7 +27,7 @@ const char* HelpText() {
          "named BASE1.png ... BASEn.png by their numbers, counted from 1.\n"
          "\n"
          "  -o, --output DIR      write into DIR, created if missing (default: .)\n"
-         "  -f, --format FORMAT   png (8-bit indexed, default) or bmp (as the viewer saves)\n"
+         "  -f, --format FORMAT   png (indexed, default) or bmp (as the viewer saves)\n"
          "  -n, --name BASE       base of the file names (default: DaubrixImage)\n"
          "  -p, --pictures LIST   only these pictures: 3  1,4-7  12-\n"
          "  -l, --list            print the number of pictures and whether each reads;\n"

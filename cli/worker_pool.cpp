@@ -17,11 +17,18 @@ std::uint64_t RunPool(const PoolWork& pool) {
   unsigned running = 0;
   using Clock = std::chrono::steady_clock;
   auto lastTick = Clock::now();
-  std::vector<std::uint64_t> givenBack;  // room for one piece from each worker
+  // Pieces that failed for want of memory, done again once every thread has ended and given
+  // its memory back. Room for all of them, since the calling thread goes on after a failure
+  // and may fail again while the others hold memory; failing that, one from each worker.
+  std::vector<std::uint64_t> givenBack;
   try {
-    givenBack.reserve(pool.jobs + 1);
+    givenBack.reserve(pool.total);
   } catch (const std::bad_alloc&) {
-    return 0;
+    try {
+      givenBack.reserve(pool.jobs + 1);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
   }
 
   // Takes pieces until none is left or the work stops; the calling thread also ticks.

@@ -33,6 +33,7 @@
 #include "picture/picture.h"
 #include "tests/support/fake_prompts.h"
 #include "tests/support/pdb_fixture.h"
+#include "tests/support/png_decoders.h"
 
 using fixture::Bytes;
 using fixture::DatabaseBuilder;
@@ -275,40 +276,69 @@ TEST_F(DxrExportTest, BmpFilesAreTheBytesTheViewerSaves) {
   }
 }
 
-TEST_F(DxrExportTest, PngHasTheBitmapsPixelsAsIndexesIntoThePalmColours) {
-  const std::string database = dir.Write("db.pdb", Mixed());
-  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 1);  // picture 7 is cut short
+TEST_F(DxrExportTest, PngShowsTheBitmapsColoursExactlyWithOnlyTheColoursUsed) {
+  // Pictures of 1, 2, 4, 16, 63 and 256 colours: 1, 2, 4 and 8 bits a pixel.
+  Bytes two = fixture::SolidPicture(5);
+  Bytes four = fixture::PatternPicture(0);
+  Bytes sixteen = fixture::PatternPicture(0);
+  for (std::size_t i = 0; i < two.size(); ++i) {
+    two[i] = (i / 320 + i % 320 / 3) % 2 ? 5 : 240;
+    four[i] = static_cast<std::uint8_t>(i % 320 / 80 * 20);
+    sixteen[i] = static_cast<std::uint8_t>((i / 320 / 16 + i % 320 / 20) % 16);
+  }
+  DatabaseBuilder builder;
+  for (const Bytes& picture : {fixture::SolidPicture(125), two, four, sixteen, fixture::PatternPicture(1),
+                               NoisePicture(2), fixture::PatternPicture(9)}) {
+    builder.AddPicture(picture);
+  }
+  Bytes file = builder.Build();
+  file.resize(file.size() - 30000);  // the last picture is cut short: black at the bottom
+  const std::string database = dir.Write("db.pdb", file);
+  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 1);  // the last is cut short
   ASSERT_EQ(Run({"-q", "-f", "bmp", "-o", Out("bmp"), database}).status, 1);
+  const bool magick = pngcheck::HaveMagick();
+  const int depths[] = {1, 1, 2, 4, 8, 8, 8};
   for (int n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
     const std::string png = Out("png/DaubrixImage" + std::to_string(n) + ".png");
-    const std::string bmp = Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp");
-    EXPECT_EQ(Chunks(fixture::ReadFile(png)), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
-    const QImage fromPng(QString::fromStdString(png));
-    const QImage fromBmp(QString::fromStdString(bmp));
-    ASSERT_FALSE(fromPng.isNull());
-    ASSERT_EQ(fromPng.format(), QImage::Format_Indexed8);
-    ASSERT_EQ(fromPng.size(), QSize(320, 256));
-    const QVector<QRgb> table = fromPng.colorTable();
-    ASSERT_EQ(table.size(), 256);
-    for (int i = 0; i < 256; ++i) {
-      EXPECT_EQ(table[i], qRgb(g_palmPalette[i].red, g_palmPalette[i].green, g_palmPalette[i].blue)) << i;
-    }
-    // The indexes are the bitmap's bytes, and the colours what any reader of the BMP shows.
-    const Bytes bitmap = fixture::ReadFile(bmp);
-    int wrongIndexes = 0;
+    const Bytes bytes = fixture::ReadFile(png);
+    const pngcheck::Header header = pngcheck::ReadHeader(bytes);
+    EXPECT_EQ(header.chunks, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(header.colourType, 3);
+    EXPECT_EQ(header.depth, depths[n - 1]);
+    // What the BMP shows, from its bytes and the Palm colours; each colour once in the table.
+    const Bytes bitmap = fixture::ReadFile(Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp"));
+    Bytes expected;
+    std::set<std::uint32_t> colours;
     for (int y = 0; y < 256; ++y) {
       for (int x = 0; x < 320; ++x) {
-        if (fromPng.pixelIndex(x, y) != bitmap[kBitmapHeaderBytes + static_cast<std::size_t>(255 - y) * 320 + x]) ++wrongIndexes;
+        const PaletteEntry& c = g_palmPalette[bitmap[kBitmapHeaderBytes + static_cast<std::size_t>(255 - y) * 320 + x]];
+        expected.insert(expected.end(), {c.red, c.green, c.blue});
+        colours.insert(static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue);
       }
     }
-    EXPECT_EQ(wrongIndexes, 0);
+    std::set<std::uint32_t> table;
+    for (std::size_t k = 0; k + 2 < header.plte.size(); k += 3) {
+      table.insert(static_cast<std::uint32_t>(header.plte[k]) << 16 | header.plte[k + 1] << 8 | header.plte[k + 2]);
+    }
+    EXPECT_EQ(table, colours);
+    EXPECT_EQ(header.plte.size(), 3 * colours.size());
+    EXPECT_EQ(pngcheck::SpngRgb(bytes), expected) << "libspng";
+    EXPECT_EQ(pngcheck::QtRgb(bytes), expected) << "Qt";
+    if (magick) {
+      EXPECT_EQ(pngcheck::MagickRgb(png), expected) << "ImageMagick";
+    }
+    // Qt's own reading of the BMP agrees.
+    const QImage fromPng(QString::fromStdString(png));
+    const QImage fromBmp(QString::fromStdString(Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp")));
+    ASSERT_EQ(fromPng.size(), QSize(320, 256));
     EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), fromBmp.convertToFormat(QImage::Format_RGB32));
   }
   // The picture cut short by the end of the file is black (pixel 255) at the bottom.
   const QImage cut(QString::fromStdString(Out("png/DaubrixImage7.png")));
-  EXPECT_EQ(cut.pixelIndex(0, 255), 255);
-  EXPECT_EQ(cut.pixelIndex(0, 0), fixture::PatternPicture(9)[0]);
+  const PaletteEntry& top = g_palmPalette[fixture::PatternPicture(9)[0]];
+  EXPECT_EQ(cut.pixel(0, 255), qRgb(g_palmPalette[255].red, g_palmPalette[255].green, g_palmPalette[255].blue));
+  EXPECT_EQ(cut.pixel(0, 0), qRgb(top.red, top.green, top.blue));
 }
 
 TEST_F(DxrExportTest, OneWorkerAndEightGiveTheSameFilesMessagesAndSummary) {
