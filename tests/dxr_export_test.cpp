@@ -1114,7 +1114,7 @@ TEST_F(DxrExportTest, WorkersThatCannotStartOrGetMemoryNeverAbort) {
     const std::string asanBefore = asan ? asan : "";
     ::setenv("ASAN_OPTIONS", (asanBefore + ":detect_leaks=0").c_str(), 1);
 #endif
-    const Ran ran = Run({"-j", "64", "-o", folder, database}, c.setup);
+    const Ran ran = Run({"-j", "64", "-o", folder, database}, c.setup, ProgramForNobody());
 #if defined(__SANITIZE_ADDRESS__)
     ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
 #endif
