@@ -1,22 +1,80 @@
-// export_fixtures DIR: writes DIR/largest.pdb and DIR/small.pdb, the databases that
-// scripts/bench runs dxr-export on for its peak memory and the ImageMagick sample.
+// export_fixtures DIR [SAMPLE]: writes DIR/largest.pdb and DIR/small.pdb, the databases that
+// scripts/bench runs dxr-export on for its peak memory and the ImageMagick sample; given
+// the sample database, also DIR/drawings.pdb: its drawings repeated to 2000 pictures, for
+// the PNG size and speed comparisons.
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 #include "bench/export_databases.h"
+#include "database/bitmap_file.h"
+#include "database/image_database.h"
+
+namespace {
+
+constexpr std::uint32_t kDrawings = 2000;
+
+bool Write(const std::string& path, const fixture::Bytes& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return (file ? std::fclose(file) == 0 : false) && written;
+}
+
+// The sample's readable pictures, top row first; none when it cannot be read.
+std::vector<fixture::Bytes> SamplePictures(const std::string& path) {
+  std::vector<fixture::Bytes> pictures;
+  CDatabaseFile database;
+  if (database.Open(path) != ReadFailure::None) return pictures;
+  std::vector<std::uint8_t> image(kBitmapFileBytes);
+  for (std::int32_t n = 0; n < database.ImageCount(); ++n) {
+    if (database.ReadImage(static_cast<std::uint32_t>(n), image.data()) != ReadFailure::None) continue;
+    fixture::Bytes pixels(fixture::kPictureBytes);
+    for (int y = 0; y < kImageHeight; ++y) {
+      const std::uint8_t* row = &image[kBitmapHeaderBytes + static_cast<std::size_t>(kImageHeight - 1 - y) * kImageWidth];
+      std::copy(row, row + kImageWidth, &pixels[static_cast<std::size_t>(y) * kImageWidth]);
+    }
+    pictures.push_back(std::move(pixels));
+  }
+  return pictures;
+}
+
+// `pictures` repeated to `count`, each distinct one stored once.
+fixture::Bytes Repeated(const std::vector<fixture::Bytes>& pictures, std::uint32_t count) {
+  const std::uint32_t data = 78 + 8 * 2 * count + 2;
+  fixture::DatabaseBuilder builder;
+  builder.RecordCount(static_cast<std::uint16_t>(2 * count));
+  for (std::uint32_t n = 0; n < count; ++n) {
+    builder.Entry(2 * n, data + static_cast<std::uint32_t>(n % pictures.size() * fixture::kPictureBytes));
+  }
+  for (std::size_t k = 0; k < pictures.size(); ++k) {
+    builder.Put(data + static_cast<std::uint32_t>(k * fixture::kPictureBytes), pictures[k]);
+  }
+  return builder.Build();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: export_fixtures DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: export_fixtures DIR [SAMPLE]\n");
     return 2;
   }
   try {
     const std::string dir = argv[1];
     for (const auto& [name, pictures] : {std::pair{"largest.pdb", bench::kLargestPictures}, std::pair{"small.pdb", 10u}}) {
-      const fixture::Bytes bytes = bench::ExportDatabase(pictures);
-      std::FILE* file = std::fopen((dir + "/" + name).c_str(), "wb");
-      if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+      if (!Write(dir + "/" + name, bench::ExportDatabase(pictures))) {
         std::fprintf(stderr, "export_fixtures: cannot write %s/%s\n", dir.c_str(), name);
+        return 1;
+      }
+    }
+    if (argc == 3) {
+      const std::vector<fixture::Bytes> drawings = SamplePictures(argv[2]);
+      if (drawings.empty()) {
+        std::fprintf(stderr, "export_fixtures: no picture of %s reads\n", argv[2]);
+        return 1;
+      }
+      if (!Write(dir + "/drawings.pdb", Repeated(drawings, kDrawings))) {
+        std::fprintf(stderr, "export_fixtures: cannot write %s/drawings.pdb\n", dir.c_str());
         return 1;
       }
     }

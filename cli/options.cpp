@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cli/quote.h"
+
 namespace cli {
 namespace {
 
@@ -25,7 +27,7 @@ const char* HelpText() {
          "named BASE1.png ... BASEn.png by their numbers, counted from 1.\n"
          "\n"
          "  -o, --output DIR      write into DIR, created if missing (default: .)\n"
-         "  -f, --format FORMAT   png (8-bit indexed, default) or bmp (as the viewer saves)\n"
+         "  -f, --format FORMAT   png (indexed, default) or bmp (as the viewer saves)\n"
          "  -n, --name BASE       base of the file names (default: DaubrixImage)\n"
          "  -p, --pictures LIST   only these pictures: 3  1,4-7  12-\n"
          "  -l, --list            print the number of pictures and whether each reads;\n"
@@ -34,17 +36,22 @@ const char* HelpText() {
          "      --skip-existing   leave files that already exist alone (default: replace)\n"
          "  -q, --quiet           no progress and no summary; errors only\n"
          "      --thumbnail SIZE DATABASE OUT.png\n"
-         "                        write the first picture that reads, scaled to fit\n"
-         "                        SIZE x SIZE (never past 320 x 256), to OUT.png\n"
+         "                        write the first picture that lies whole in the file,\n"
+         "                        scaled to fit SIZE x SIZE (never past 320 x 256),\n"
+         "                        to OUT.png\n"
          "      --help            show this help and exit\n"
          "      --version         show the version and exit\n"
          "\n"
          "Exit status:\n"
          "  0    every picture asked for was written\n"
-         "  1    some pictures could not be read or written (the others were written)\n"
+         "  1    some pictures could not be read or written, or were cut short\n"
+         "       (the others were written)\n"
          "  2    usage error, or the database cannot be opened or read at all\n"
+         "       or is not a picture database (nothing written)\n"
+         "  129  hung up\n"
          "  130  interrupted\n"
-         "With --thumbnail: 0 when written, 1 when no picture reads (nothing written).\n";
+         "With --thumbnail: 0 when written, 1 when no picture lies whole in the file\n"
+         "(nothing written).\n";
 }
 
 bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -103,7 +110,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       } else if (format == "bmp") {
         options.format = Format::Bmp;
       } else {
-        error = "unknown format \"" + format + "\" (png or bmp)";
+        error = "unknown format " + QuoteValue(format) + " (png or bmp)";
         return false;
       }
       return true;
@@ -112,7 +119,8 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       otherExportOption = true;
       if (!value(option, joined, options.name)) return false;
       if (options.name.find('/') != std::string::npos) {
-        error = "the base name \"" + options.name + "\" must not contain a slash (use --output for the folder)";
+        error = "the base name " + QuoteValue(options.name) +
+                " must not contain a slash (use --output for the folder)";
         return false;
       }
       return true;
@@ -128,7 +136,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       if (!value(option, joined, text)) return false;
       std::uint64_t jobs = 0;
       if (!ParseCount(text, 1024, jobs)) {
-        error = "the number of jobs \"" + text + "\" is not a whole number from 1 to 1024";
+        error = "the number of jobs " + QuoteValue(text) + " is not a whole number from 1 to 1024";
         return false;
       }
       options.jobs = static_cast<unsigned>(jobs);
@@ -156,13 +164,14 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       if (!value(option, joined, text)) return false;
       std::uint64_t size = 0;
       if (!ParseCount(text, 100000, size)) {
-        error = "the thumbnail size \"" + text + "\" is not a whole number from 1 to 100000";
+        error = "the thumbnail size " + QuoteValue(text) +
+                " is not a whole number from 1 to 100000";
         return false;
       }
       options.thumbnailSize = static_cast<std::uint32_t>(size);
       return true;
     }
-    error = "unknown option " + option;
+    error = "unknown option " + QuoteName(option);
     return false;
   };
 
@@ -220,7 +229,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
     return false;
   }
   if (positional.size() > 1) {
-    error = "one DATABASE only; \"" + positional[1] + "\" is one too many";
+    error = "one DATABASE only; " + QuoteValue(positional[1]) + " is one too many";
     return false;
   }
   options.database = positional[0];

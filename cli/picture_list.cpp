@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/quote.h"
+
 namespace cli {
 namespace {
 
@@ -17,22 +19,6 @@ bool ReadNumber(std::string_view text, std::size_t& at, std::uint64_t& value) {
     ++at;
   }
   return at > start;
-}
-
-std::string Shown(std::string_view item) {
-  std::string text;
-  for (const char c : item) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
-      text += c;
-    } else {
-      static const char hex[] = "0123456789abcdef";
-      text += "\\x";
-      text += hex[byte >> 4];
-      text += hex[byte & 15];
-    }
-  }
-  return text;
 }
 
 // `digits`: the number as written, which may be too large for any type.
@@ -66,22 +52,22 @@ std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t 
     if (item.empty()) return fail("an empty item in the list");
     std::uint64_t first = 0;
     std::uint64_t last = 0;
-    if (!ReadNumber(text, at, first)) return fail("\"" + Shown(item) + "\" is not a picture number or range");
+    if (!ReadNumber(text, at, first)) return fail(QuoteValue(item) + " is not a picture number or range");
     bool open = false;
     if (at < comma && text[at] == '-') {
       ++at;
       if (at == comma) {
         open = true;
       } else if (!ReadNumber(text, at, last)) {
-        return fail("\"" + Shown(item) + "\" is not a picture number or range");
+        return fail(QuoteValue(item) + " is not a picture number or range");
       }
     } else {
       last = first;
     }
-    if (at != comma) return fail("\"" + Shown(item) + "\" is not a picture number or range");
+    if (at != comma) return fail(QuoteValue(item) + " is not a picture number or range");
     if (first == 0 || (!open && last == 0)) return fail("there is no picture 0: pictures are numbered from 1");
     if (!open && last < first) {
-      return fail("the range " + Shown(item) + " runs backwards");
+      return fail("the range " + std::string(item) + " runs backwards");
     }
     const std::size_t dash = std::min(item.find('-'), item.size());
     if (first > count) return fail(PastTheEnd(item.substr(0, dash), count));

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "database/bitmap_file.h"
 #include "platform/prompts.h"
@@ -176,4 +178,59 @@ bool CImageDatabase::LoadImage(std::uint32_t n, const std::uint8_t*& data, std::
   data = g_bitmapFile;
   size = static_cast<std::int32_t>(kBitmapFileBytes);
   return true;
+}
+
+// A real database keeps each picture's data behind its record list, in the order of the
+// records: the pictures that lie in the file start there, and those cut off by the end of
+// the file follow one another at least a picture apart. Other files read as a database
+// give counts and offsets that are noise: a record list longer than the file, entries
+// that point into the header or past 2 GiB, or past-the-end offsets in no order.
+std::string CDatabaseFile::WhyNotAPictureDatabase() const {
+  if (m_fd < 0) return "it cannot be read";
+  struct stat info {};
+  if (::fstat(m_fd, &info) != 0) return "it cannot be read";
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const std::uint64_t listEnd = kFirstEntryOffset + 8ull * m_records;
+  if (listEnd > size) {
+    return "its record list of " + std::to_string(m_records) +
+           " entries runs past the end of the file";
+  }
+  const std::uint32_t pictures = m_records >> 1;
+  std::vector<std::uint8_t> list(static_cast<std::size_t>(listEnd - kFirstEntryOffset));
+  if (ReadAt(m_fd, kFirstEntryOffset, list.data(), list.size()) != list.size()) {
+    return "it cannot be read";
+  }
+  std::uint32_t inFile = 0;
+  std::uint32_t bad = 0;  // into the header or the record list, or 2 GiB and more
+  std::uint32_t pastEnd = 0;
+  std::uint32_t disorder = 0;  // past-the-end pictures closer than a picture after the one before
+  std::uint64_t lastPastEnd = 0;
+  for (std::uint32_t n = 0; n < pictures; ++n) {
+    const std::uint8_t* entry = list.data() + kEntryStride * n;
+    const std::uint32_t offset = static_cast<std::uint32_t>(entry[0]) << 24 |
+                                 static_cast<std::uint32_t>(entry[1]) << 16 |
+                                 static_cast<std::uint32_t>(entry[2]) << 8 | entry[3];
+    if (offset < listEnd || !Seekable(offset)) {
+      ++bad;
+    } else if (offset < size) {
+      ++inFile;
+    } else {
+      if (pastEnd > 0 && offset < lastPastEnd + kPixelBytes) ++disorder;
+      lastPastEnd = offset;
+      ++pastEnd;
+    }
+  }
+  // A few bad entries are damage; a quarter of them or more is not a database.
+  if (bad >= 2 && bad * 4ull >= pictures) {
+    return std::to_string(bad) + " of its " + std::to_string(pictures) +
+           " picture entries point into its header or past 2 GiB";
+  }
+  if (inFile == 0 && pastEnd > 0 && size - listEnd >= kPixelBytes) {
+    return "no picture starts in the " + std::to_string(size - listEnd) +
+           " bytes behind its record list";
+  }
+  if (disorder >= 2 && disorder * 4ull >= pastEnd) {
+    return "the entries of its pictures past the end of the file are in no order";
+  }
+  return std::string();
 }

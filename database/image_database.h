@@ -48,6 +48,13 @@ class CDatabaseFile {
   // without reading its pixels.
   ReadFailure ProbeImage(std::uint32_t n, std::size_t* missing = nullptr) const;
 
+  // Whether the open file, which holds at least one picture by its count, can be a
+  // picture database at all, judged from its own structure: its record list lies in the
+  // file, and the record entries of its pictures point where pictures can lie, behind
+  // the record list. A database cut short, or with a few bad entries, passes. Empty when
+  // it can be one; else the reason, in words.
+  std::string WhyNotAPictureDatabase() const;
+
  private:
   ReadFailure Locate(std::uint32_t n, std::uint32_t& dataOffset) const;
 

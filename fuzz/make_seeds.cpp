@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed corpora with the test fixture builder.
 // usage: make_seeds OUTDIR   (creates OUTDIR/database, OUTDIR/picture, OUTDIR/command,
-// OUTDIR/picture_list)
+// OUTDIR/picture_list, OUTDIR/thumbnail)
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argv[1];
-  for (const char* sub : {"", "/database", "/picture", "/command", "/picture_list"}) ::mkdir((out + sub).c_str(), 0755);
+  for (const char* sub : {"", "/database", "/picture", "/command", "/picture_list", "/thumbnail"}) ::mkdir((out + sub).c_str(), 0755);
   using fixture::DatabaseBuilder;
 
   // Databases: small and cut short; seeds stay small so the fuzzer mutates headers.
@@ -46,6 +46,18 @@ int main(int argc, char** argv) {
   bigCount.resize(120);
   Write(out + "/database/big-count", bigCount);
   Write(out + "/database/one-picture", DatabaseBuilder::Standard({fixture::PatternPicture(1)}));
+
+  // Thumbnails: a whole database, one cut inside its first picture, one whose first
+  // picture is cut and whose second is whole.
+  const fixture::Bytes two = DatabaseBuilder::Standard({fixture::PatternPicture(3), fixture::SolidPicture(125)});
+  Write(out + "/thumbnail/two", two);
+  Write(out + "/thumbnail/cut", fixture::Bytes(two.begin(), two.begin() + 5000));
+  Write(out + "/thumbnail/first-cut", DatabaseBuilder()
+                                          .RecordCount(4)
+                                          .Entry(2, 112)
+                                          .Put(112, fixture::SolidPicture(125))
+                                          .Entry(0, 112 + 81920 - 1000)
+                                          .Build());
 
   // Pictures: a real bitmap file image, and cut or altered copies of it.
   const fixture::Bytes db = DatabaseBuilder::Standard({fixture::PatternPicture(2)});

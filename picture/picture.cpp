@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "database/image_database.h"
-#include "picture/file_writer.h"
 #include "picture/mul_div.h"
 #include "platform/file_error.h"
+#include "platform/file_writer.h"
 #include "platform/prompts.h"
 #include "platform/qt_dc.h"
 #include "platform/vector_state.h"
@@ -310,16 +310,22 @@ bool CPicture::Render(platform::CDC* dc, std::int32_t left, std::int32_t top, st
 
 // The bytes the picture was loaded from are its serialization; they are written whole
 // or not at all (see WriteWholeFile).
-bool CPicture::SaveToBitmapFile(std::string path) {
+bool CPicture::SaveToBitmapFile(std::string path, LinkAtName link) {
   if (!m_picture) return false;
   const std::vector<std::uint8_t>& bytes = m_picture->bytes;
-  const std::optional<platform::FileErrorCause> failed =
-      picture::WriteWholeFile(path, bytes.data(), bytes.size());
-  if (failed) {
-    ShowPictureError(platform::CFileException(*failed, path).GetErrorMessage());
-    return false;
+  platform::WriteOptions options;
+  options.followLink = link == LinkAtName::WriteThrough;
+  const platform::WriteResult result =
+      platform::WriteWholeFile(path, bytes.data(), bytes.size(), options);
+  switch (result.stage) {
+    case platform::WriteStage::None: return true;
+    case platform::WriteStage::Open:
+      ShowPictureError(platform::CFileException(result.cause, path).GetErrorMessage());
+      return false;
+    case platform::WriteStage::Write:
+    case platform::WriteStage::Close: break;
   }
-  return true;
+  throw platform::CFileException(result.cause, result.fileName);
 }
 
 const std::vector<std::uint8_t>* CPicture::Bytes() const {

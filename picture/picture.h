@@ -34,9 +34,13 @@ class CPicture {
   bool Render(platform::CDC* dc, std::int32_t left, std::int32_t top, std::int32_t width,
               std::int32_t height, std::int32_t magnifyX, std::int32_t magnifyY);
 
+  // What a save does with a symbolic link at its name: write to the file it points at, or
+  // replace the link itself with the new file.
+  enum class LinkAtName { WriteThrough, Replace };
+
   // Writes the picture's own serialization to `path`. A failed open shows the error box
   // and returns false; a failed write or close throws platform::CFileException.
-  bool SaveToBitmapFile(std::string path);
+  bool SaveToBitmapFile(std::string path, LinkAtName link = LinkAtName::WriteThrough);
 
   bool HasPicture() const { return m_picture != nullptr; }
   // The bytes the picture was made from, which SaveToBitmapFile writes; null without one.

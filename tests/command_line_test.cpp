@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QFileInfo>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <sys/stat.h>
@@ -176,19 +175,20 @@ class VirtualScreen {
  public:
   VirtualScreen() {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb"))) return;
-    for (int n = 150; n < 250 && m_name.isEmpty(); ++n) {
-      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-      const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(n);
-      if (QFileInfo::exists(socket) || QFileInfo::exists(lock)) continue;
-      m_server.start(QStringLiteral("/usr/bin/Xvfb"),
-                     {QStringLiteral(":%1").arg(n), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      for (int k = 0; k < 100 && !QFileInfo::exists(socket); ++k) QThread::msleep(50);
-      if (QFileInfo::exists(socket)) {
-        m_name = QStringLiteral(":%1").arg(n);
-      } else {
-        m_server.kill();
-        m_server.waitForFinished();
-      }
+    // The server picks a free display itself and writes its number: no race with another
+    // server starting at the same time.
+    m_server.start(QStringLiteral("/usr/bin/Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
+    QByteArray number;
+    while (!number.contains('\n') && m_server.waitForReadyRead(10000)) number += m_server.readAllStandardOutput();
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    if (ok) {
+      m_name = QStringLiteral(":%1").arg(n);
+    } else {
+      m_server.kill();
+      m_server.waitForFinished();
     }
   }
   ~VirtualScreen() {

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,12 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <chrono>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -28,6 +33,7 @@
 #include "picture/picture.h"
 #include "tests/support/fake_prompts.h"
 #include "tests/support/pdb_fixture.h"
+#include "tests/support/png_decoders.h"
 
 using fixture::Bytes;
 using fixture::DatabaseBuilder;
@@ -255,9 +261,12 @@ Bytes Mixed() {
 TEST_F(DxrExportTest, BmpFilesAreTheBytesTheViewerSaves) {
   const std::string database = dir.Write("DaubrixProImagesHR.PDB", Mixed());
   const Ran ran = Run({"-f", "bmp", "-o", Out(), database});
-  EXPECT_EQ(ran.status, 0) << ran.err;
+  // The cut picture is written as the viewer shows it, and said to be cut.
+  EXPECT_EQ(ran.status, 1) << ran.err;
   EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "dxr-export: 7 of 7 pictures written to " + Out() + "\n");
+  EXPECT_EQ(ran.err, "dxr-export: " + database +
+                         ": picture 7 is cut short: its last 30000 bytes are past the end of the file and show black\n"
+                         "dxr-export: 7 of 7 pictures written to " + Out() + ", 1 of them cut short\n");
   EXPECT_EQ(Listing(Out()), Names("DaubrixImage", Range(1, 7), ".bmp"));
   for (std::uint32_t n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
@@ -267,40 +276,69 @@ TEST_F(DxrExportTest, BmpFilesAreTheBytesTheViewerSaves) {
   }
 }
 
-TEST_F(DxrExportTest, PngHasTheBitmapsPixelsAsIndexesIntoThePalmColours) {
-  const std::string database = dir.Write("db.pdb", Mixed());
-  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 0);
-  ASSERT_EQ(Run({"-q", "-f", "bmp", "-o", Out("bmp"), database}).status, 0);
+TEST_F(DxrExportTest, PngShowsTheBitmapsColoursExactlyWithOnlyTheColoursUsed) {
+  // Pictures of 1, 2, 4, 16, 63 and 256 colours: 1, 2, 4 and 8 bits a pixel.
+  Bytes two = fixture::SolidPicture(5);
+  Bytes four = fixture::PatternPicture(0);
+  Bytes sixteen = fixture::PatternPicture(0);
+  for (std::size_t i = 0; i < two.size(); ++i) {
+    two[i] = (i / 320 + i % 320 / 3) % 2 ? 5 : 240;
+    four[i] = static_cast<std::uint8_t>(i % 320 / 80 * 20);
+    sixteen[i] = static_cast<std::uint8_t>((i / 320 / 16 + i % 320 / 20) % 16);
+  }
+  DatabaseBuilder builder;
+  for (const Bytes& picture : {fixture::SolidPicture(125), two, four, sixteen, fixture::PatternPicture(1),
+                               NoisePicture(2), fixture::PatternPicture(9)}) {
+    builder.AddPicture(picture);
+  }
+  Bytes file = builder.Build();
+  file.resize(file.size() - 30000);  // the last picture is cut short: black at the bottom
+  const std::string database = dir.Write("db.pdb", file);
+  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 1);  // the last is cut short
+  ASSERT_EQ(Run({"-q", "-f", "bmp", "-o", Out("bmp"), database}).status, 1);
+  const bool magick = pngcheck::HaveMagick();
+  const int depths[] = {1, 1, 2, 4, 8, 8, 8};
   for (int n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
     const std::string png = Out("png/DaubrixImage" + std::to_string(n) + ".png");
-    const std::string bmp = Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp");
-    EXPECT_EQ(Chunks(fixture::ReadFile(png)), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
-    const QImage fromPng(QString::fromStdString(png));
-    const QImage fromBmp(QString::fromStdString(bmp));
-    ASSERT_FALSE(fromPng.isNull());
-    ASSERT_EQ(fromPng.format(), QImage::Format_Indexed8);
-    ASSERT_EQ(fromPng.size(), QSize(320, 256));
-    const QVector<QRgb> table = fromPng.colorTable();
-    ASSERT_EQ(table.size(), 256);
-    for (int i = 0; i < 256; ++i) {
-      EXPECT_EQ(table[i], qRgb(g_palmPalette[i].red, g_palmPalette[i].green, g_palmPalette[i].blue)) << i;
-    }
-    // The indexes are the bitmap's bytes, and the colours what any reader of the BMP shows.
-    const Bytes bitmap = fixture::ReadFile(bmp);
-    int wrongIndexes = 0;
+    const Bytes bytes = fixture::ReadFile(png);
+    const pngcheck::Header header = pngcheck::ReadHeader(bytes);
+    EXPECT_EQ(header.chunks, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(header.colourType, 3);
+    EXPECT_EQ(header.depth, depths[n - 1]);
+    // What the BMP shows, from its bytes and the Palm colours; each colour once in the table.
+    const Bytes bitmap = fixture::ReadFile(Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp"));
+    Bytes expected;
+    std::set<std::uint32_t> colours;
     for (int y = 0; y < 256; ++y) {
       for (int x = 0; x < 320; ++x) {
-        if (fromPng.pixelIndex(x, y) != bitmap[kBitmapHeaderBytes + static_cast<std::size_t>(255 - y) * 320 + x]) ++wrongIndexes;
+        const PaletteEntry& c = g_palmPalette[bitmap[kBitmapHeaderBytes + static_cast<std::size_t>(255 - y) * 320 + x]];
+        expected.insert(expected.end(), {c.red, c.green, c.blue});
+        colours.insert(static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue);
       }
     }
-    EXPECT_EQ(wrongIndexes, 0);
+    std::set<std::uint32_t> table;
+    for (std::size_t k = 0; k + 2 < header.plte.size(); k += 3) {
+      table.insert(static_cast<std::uint32_t>(header.plte[k]) << 16 | header.plte[k + 1] << 8 | header.plte[k + 2]);
+    }
+    EXPECT_EQ(table, colours);
+    EXPECT_EQ(header.plte.size(), 3 * colours.size());
+    EXPECT_EQ(pngcheck::SpngRgb(bytes), expected) << "libspng";
+    EXPECT_EQ(pngcheck::QtRgb(bytes), expected) << "Qt";
+    if (magick) {
+      EXPECT_EQ(pngcheck::MagickRgb(png), expected) << "ImageMagick";
+    }
+    // Qt's own reading of the BMP agrees.
+    const QImage fromPng(QString::fromStdString(png));
+    const QImage fromBmp(QString::fromStdString(Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp")));
+    ASSERT_EQ(fromPng.size(), QSize(320, 256));
     EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), fromBmp.convertToFormat(QImage::Format_RGB32));
   }
   // The picture cut short by the end of the file is black (pixel 255) at the bottom.
   const QImage cut(QString::fromStdString(Out("png/DaubrixImage7.png")));
-  EXPECT_EQ(cut.pixelIndex(0, 255), 255);
-  EXPECT_EQ(cut.pixelIndex(0, 0), fixture::PatternPicture(9)[0]);
+  const PaletteEntry& top = g_palmPalette[fixture::PatternPicture(9)[0]];
+  EXPECT_EQ(cut.pixel(0, 255), qRgb(g_palmPalette[255].red, g_palmPalette[255].green, g_palmPalette[255].blue));
+  EXPECT_EQ(cut.pixel(0, 0), qRgb(top.red, top.green, top.blue));
 }
 
 TEST_F(DxrExportTest, OneWorkerAndEightGiveTheSameFilesMessagesAndSummary) {
@@ -467,8 +505,8 @@ TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
        at + dir.File("zero.pdb") + ": holds no pictures\n"},
       {"one record", {dir.Write("one.pdb", DatabaseBuilder().RecordCount(1).Build())}, 2,
        at + dir.File("one.pdb") + ": holds no pictures\n"},
-      {"a list that is not one", {"-p", "1,x", database}, 2, at + "--pictures 1,x: \"x\" is not a picture number or range" + help},
-      {"an empty list", {"--pictures=", database}, 2, at + "--pictures : the list is empty" + help},
+      {"a list that is not one", {"-p", "1,x", database}, 2, at + "--pictures 1,x: 'x' is not a picture number or range" + help},
+      {"an empty list", {"--pictures=", database}, 2, at + "--pictures '': the list is empty" + help},
       {"an empty item", {"-p", "1,,2", database}, 2, at + "--pictures 1,,2: an empty item in the list" + help},
       {"a trailing comma", {"-p", "1,", database}, 2, at + "--pictures 1,: an empty item in the list" + help},
       {"picture 0", {"-p", "0-2", database}, 2, at + "--pictures 0-2: there is no picture 0: pictures are numbered from 1" + help},
@@ -482,14 +520,14 @@ TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
       {"an unknown option", {"--colour", database}, 2, at + "unknown option --colour" + help},
       {"an unknown short option", {"-x", database}, 2, at + "unknown option -x" + help},
       {"no database", {"-f", "bmp"}, 2, at + "no DATABASE given" + help},
-      {"two databases", {database, database}, 2, at + "one DATABASE only; \"" + database + "\" is one too many" + help},
-      {"an unknown format", {"-f", "gif", database}, 2, at + "unknown format \"gif\" (png or bmp)" + help},
+      {"two databases", {database, database}, 2, at + "one DATABASE only; '" + database + "' is one too many" + help},
+      {"an unknown format", {"-f", "gif", database}, 2, at + "unknown format 'gif' (png or bmp)" + help},
       {"no value", {database, "-o"}, 2, at + "option -o needs a value" + help},
-      {"no jobs", {"-j", "0", database}, 2, at + "the number of jobs \"0\" is not a whole number from 1 to 1024" + help},
+      {"no jobs", {"-j", "0", database}, 2, at + "the number of jobs '0' is not a whole number from 1 to 1024" + help},
       {"jobs not a number", {"--jobs=many", database}, 2,
-       at + "the number of jobs \"many\" is not a whole number from 1 to 1024" + help},
+       at + "the number of jobs 'many' is not a whole number from 1 to 1024" + help},
       {"a base name with a folder", {"-n", "a/b", database}, 2,
-       at + "the base name \"a/b\" must not contain a slash (use --output for the folder)" + help},
+       at + "the base name 'a/b' must not contain a slash (use --output for the folder)" + help},
       {"a flag with a value", {"--list=yes", database}, 2, at + "option --list takes no value" + help},
       {"an output folder under a file", {"-o", aFile + "/sub", database}, 1,
        at + aFile + "/sub: the folder cannot be created: not a directory\n"},
@@ -515,7 +553,7 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
   // Cut in the record list: the entries of pictures 2 to 4 lie past the end of the file;
   // picture 1 starts at offset 0 and reads the file's own bytes, then black.
   const std::string cutList = dir.Write("cut-list.pdb", DatabaseBuilder().RecordCount(8).Entry(0, 0).TruncateTo(86).Build());
-  // Bad entries: past 2 GiB, and past the end of the file (a picture of all black).
+  // Bad entries: past 2 GiB, and past the end of the file (none of its bytes in the file).
   DatabaseBuilder bad;
   bad.AddPicture(fixture::PatternPicture(1)).AddPicture(fixture::PatternPicture(2)).AddPicture(fixture::PatternPicture(3));
   bad.Entry(0, 0xFFFFFFFFu).Entry(4, 0x7FFFFFFFu);
@@ -524,11 +562,10 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
     std::string database;
     std::vector<int> written;
     std::vector<int> unreadable;
-    std::string reason;
+    std::vector<std::string> reasons;
   };
   const Case cases[] = {
-      {cutList, {1}, {2, 3, 4}, "its record entry lies past the end of the file"},
-      {badEntries, {2, 3}, {1}, "its record entry points 2 GiB or more into the file"},
+      {badEntries, {2}, {1, 3}, {"its record entry points 2 GiB or more into the file", "it lies past the end of the file"}},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -537,13 +574,14 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
     const Ran ran = Run({"-f", "bmp", "-o", folder, c.database});
     EXPECT_EQ(ran.status, 1);
     std::string expected;
-    for (const int n : c.unreadable) {
-      expected += "dxr-export: " + c.database + ": picture " + std::to_string(n) + " cannot be read: " + c.reason + "\n";
+    for (std::size_t k = 0; k < c.unreadable.size(); ++k) {
+      expected += "dxr-export: " + c.database + ": picture " + std::to_string(c.unreadable[k]) +
+                  " cannot be read: " + c.reasons[k] + "\n";
     }
     const std::size_t total = c.written.size() + c.unreadable.size();
     expected += "dxr-export: " + std::to_string(c.written.size()) + " of " + std::to_string(total) + " pictures written to " +
                 folder + "; " + std::to_string(c.unreadable.size()) + " could not be, the first: " + c.database +
-                ": picture " + std::to_string(c.unreadable[0]) + " cannot be read: " + c.reason + "\n";
+                ": picture " + std::to_string(c.unreadable[0]) + " cannot be read: " + c.reasons[0] + "\n";
     EXPECT_EQ(ran.err, expected);
     EXPECT_EQ(Listing(folder), Names("DaubrixImage", c.written, ".bmp"));
     for (const int n : c.written) {
@@ -551,6 +589,13 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
                 ViewerBitmap(c.database, static_cast<std::uint32_t>(n - 1)));
     }
   }
+  // A file cut inside its record list holds no picture a database could: the one entry
+  // left points into the header. Refused whole, nothing written.
+  const Ran ran = Run({"-f", "bmp", "-o", Out("cut"), cutList});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.err, "dxr-export: " + cutList +
+                         ": is not a picture database (its record list of 8 entries runs past the end of the file)\n");
+  EXPECT_FALSE(fixture::FileExists(Out("cut")));
 }
 
 TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
@@ -605,8 +650,13 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
   struct Case {
     int signal;
     bool overExisting;  // replacing goes through temporary files
+    int status;         // 256 + the signal: it ended the process
   };
-  for (const Case c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGINT, true}}) {
+  // SIGHUP, a closed terminal, stops as SIGINT and SIGTERM do; any other signal that ends
+  // the process leaves no temporary file either.
+  for (const Case c : {Case{SIGINT, false, 130}, Case{SIGTERM, false, 130}, Case{SIGINT, true, 130},
+                       Case{SIGHUP, false, 129}, Case{SIGHUP, true, 129}, Case{SIGUSR1, true, 256 + SIGUSR1},
+                       Case{SIGPIPE, true, 256 + SIGPIPE}}) {
     SCOPED_TRACE(std::to_string(c.signal) + (c.overExisting ? " over existing files" : ""));
     const std::string folder = Out(std::to_string(c.signal) + (c.overExisting ? "-again" : ""));
     if (c.overExisting) {
@@ -624,9 +674,11 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
       }
     }
     ::kill(child, c.signal);
-    EXPECT_EQ(Wait(child), 130);
+    EXPECT_EQ(Wait(child), c.status);
     const std::string err = Text(io.File("err.txt"));
-    EXPECT_NE(err.find("dxr-export: interrupted: "), std::string::npos) << err;
+    if (c.status < 256) {
+      EXPECT_NE(err.find("dxr-export: interrupted: "), std::string::npos) << err;
+    }
     const std::set<std::string> names = Listing(folder);
     EXPECT_GE(names.size(), std::max<std::size_t>(already, 50));
     EXPECT_LT(names.size(), 32767u);
@@ -726,7 +778,7 @@ TEST_F(DxrExportTest, ThumbnailIsTheFirstReadablePictureScaledToFit) {
       {"missing", "", {"--thumbnail", "128", dir.File("missing.pdb"), out}, 1,
        "dxr-export: " + dir.File("missing.pdb") + ": cannot be opened: no such file or directory\n"},
       {"size 0", "", {"--thumbnail", "0", database, out}, 2,
-       "dxr-export: the thumbnail size \"0\" is not a whole number from 1 to 100000 (see dxr-export --help)\n"},
+       "dxr-export: the thumbnail size '0' is not a whole number from 1 to 100000 (see dxr-export --help)\n"},
       {"no output", "", {"--thumbnail", "128", database}, 2,
        "dxr-export: --thumbnail needs SIZE, a DATABASE and an OUT.png file (see dxr-export --help)\n"},
       {"with a format", "", {"--thumbnail", "128", "-f", "bmp", database, out}, 2,
@@ -773,4 +825,403 @@ TEST_F(DxrExportTest, InstallsCommandManPageAndThumbnailer) {
   EXPECT_EQ(Text(prefix + "/share/thumbnailers/example.daubrix.DXRReader.thumbnailer"),
             "[Thumbnailer Entry]\nTryExec=dxr-export\nExec=dxr-export --thumbnail %s %i %o\n"
             "MimeType=application/x-daubrix-pro-images;\n");
+}
+
+TEST_F(DxrExportTest, LinksAtOutputNamesAreReplacedNeverFollowed) {
+  const std::string database = dir.Write("db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1),
+                                                                               fixture::PatternPicture(2),
+                                                                               fixture::PatternPicture(3)}));
+  ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
+  const Bytes victim(25, 0x77);
+  for (const bool skip : {false, true}) {
+    SCOPED_TRACE(skip ? "--skip-existing" : "replacing");
+    const std::string folder = Out(skip ? "skip" : "replace");
+    std::filesystem::create_directories(folder);
+    const std::string target = dir.Write(std::string("victim-") + (skip ? "s" : "r"), victim);
+    const std::string nowhere = dir.File(std::string("created-") + (skip ? "s" : "r"));
+    ASSERT_EQ(::symlink(target.c_str(), (folder + "/DaubrixImage1.png").c_str()), 0);
+    ASSERT_EQ(::symlink(nowhere.c_str(), (folder + "/DaubrixImage2.png").c_str()), 0);
+    std::vector<std::string> args = {"-o", folder, database};
+    if (skip) args.insert(args.begin(), "--skip-existing");
+    const Ran ran = Run(args);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(fixture::ReadFile(target), victim) << "the link's target is untouched";
+    EXPECT_FALSE(fixture::FileExists(nowhere)) << "a dangling link creates nothing";
+    EXPECT_EQ(Listing(folder), Names("DaubrixImage", {1, 2, 3}, ".png"));
+    if (skip) {
+      EXPECT_EQ(ran.err, "dxr-export: 1 of 3 pictures written to " + folder + "; 2 left alone as they exist\n");
+      struct stat info {};
+      ASSERT_EQ(::lstat((folder + "/DaubrixImage1.png").c_str(), &info), 0);
+      EXPECT_TRUE(S_ISLNK(info.st_mode));
+    } else {
+      EXPECT_EQ(ran.err, "dxr-export: 3 of 3 pictures written to " + folder + "\n");
+      for (const int n : {1, 2, 3}) {
+        const std::string name = "/DaubrixImage" + std::to_string(n) + ".png";
+        struct stat info {};
+        ASSERT_EQ(::lstat((folder + name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+        EXPECT_EQ(fixture::ReadFile(folder + name), fixture::ReadFile(Out("reference") + name));
+      }
+    }
+  }
+}
+
+TEST_F(DxrExportTest, SkipExistingNeverWritesThroughALinkPlantedMeanwhile) {
+  // While dxr-export runs, a link to a victim is planted at the first name that is still
+  // free: the one being exported right then, after it was found free. Whatever the
+  // timing, the victim is never written.
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 7; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  builder.RecordCount(2 * 3000);
+  for (std::uint32_t n = 7; n < 3000; ++n) builder.Entry(2 * n, 78 + 8 * 6000 + 2 + (n % 7) * 81920u);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  const Bytes victim(33, 0x66);
+  const std::string target = dir.Write("victim", victim);
+  const std::string folder = Out();
+  std::filesystem::create_directories(folder);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<bool> done{false};
+    std::thread planter([&] {
+      for (std::uint32_t n = 1; n <= 3000 && !done.load();) {
+        const std::string name = folder + "/DaubrixImage" + std::to_string(n) + ".png";
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) == 0) {
+          ++n;  // written, or our link: on to the next name
+        } else {
+          ::symlink(target.c_str(), name.c_str());
+        }
+      }
+    });
+    const Ran ran = Run({"--skip-existing", "-j", "4", "-o", folder, database});
+    done.store(true);
+    planter.join();
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(fixture::ReadFile(target), victim);
+    for (const std::string& name : Listing(folder)) {
+      struct stat info {};
+      ASSERT_EQ(::lstat((folder + "/" + name).c_str(), &info), 0);
+      EXPECT_TRUE(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) << name;
+      EXPECT_EQ(name.rfind("DaubrixImage", 0), 0u) << "a temporary file was left: " << name;
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+  }
+}
+
+TEST_F(DxrExportTest, PicturesPastTheEndAreNotWrittenAndCutOnesAreSaidToBe) {
+  // Ten pictures in a file cut inside the third: 1 and 2 whole, 3 cut short, 4 to 10 not
+  // in the file at all.
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 1; n <= 10; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  Bytes file = builder.Build();
+  const std::size_t third = 78 + 8 * 20 + 2 + 2 * fixture::kPictureBytes;
+  file.resize(third + 1000);
+  const std::string database = dir.Write("db.pdb", file);
+  for (const char* jobs : {"1", "5"}) {
+    SCOPED_TRACE(jobs);
+    const std::string folder = Out(jobs);
+    const Ran ran = Run({"-f", "bmp", "-j", jobs, "-o", folder, database});
+    EXPECT_EQ(ran.status, 1);
+    std::string expected = "dxr-export: " + database +
+                           ": picture 3 is cut short: its last 80920 bytes are past the end of the file and show black\n";
+    for (int n = 4; n <= 10; ++n) {
+      expected += "dxr-export: " + database + ": picture " + std::to_string(n) +
+                  " cannot be read: it lies past the end of the file\n";
+    }
+    expected += "dxr-export: 3 of 10 pictures written to " + folder +
+                ", 1 of them cut short; 7 could not be, the first: " + database +
+                ": picture 4 cannot be read: it lies past the end of the file\n";
+    EXPECT_EQ(ran.err, expected);
+    EXPECT_EQ(Listing(folder), Names("DaubrixImage", {1, 2, 3}, ".bmp"));
+    for (const std::uint32_t n : {1u, 2u, 3u}) {
+      EXPECT_EQ(fixture::ReadFile(folder + "/DaubrixImage" + std::to_string(n) + ".bmp"), ViewerBitmap(database, n - 1));
+    }
+  }
+  const Ran list = Run({"-l", "-p", "3-4", database});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.out, "10 pictures\n3 reads, cut short: its last 80920 bytes are past the end of the file and show black\n"
+                      "4 does not read: it lies past the end of the file\n");
+}
+
+TEST_F(DxrExportTest, FilesThatAreNoPictureDatabaseAreRefusedWhole) {
+  const Bytes standard = DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2),
+                                                    fixture::PatternPicture(3), fixture::PatternPicture(4)});
+  const std::string database = dir.Write("db.pdb", standard);
+  ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 0);
+  const std::string bmp = dir.Write("DaubrixImage1.bmp", ViewerBitmap(database, 0));
+  const std::string png = Out("png/DaubrixImage1.png");
+  std::string words;
+  while (words.size() < 1000000) words += "The quick brown fox jumps over the lazy dog, again and again.\n";
+  const std::string text = dir.Write("notes.txt", Bytes(words.begin(), words.end()));
+  const std::string zeros = dir.Write("zeros", Bytes(100000, 0));
+  Bytes noise(1 << 20);
+  std::uint32_t state = 12345;
+  for (auto& byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(state >> 23);
+  }
+  const std::string random = dir.Write("random", noise);
+  const std::string packed = dir.File("db.pdb.gz");
+  ASSERT_EQ(std::system(("gzip -c '" + database + "' >'" + packed + "'").c_str()), 0);
+  const std::string program = kExport;
+
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string reason;  // empty: a database, exported
+  };
+  Bytes cut = standard;
+  cut.resize(standard.size() - 100000);  // picture 3 cut short, picture 4 gone
+  DatabaseBuilder damaged;
+  for (std::uint32_t n = 1; n <= 6; ++n) damaged.AddPicture(fixture::PatternPicture(n));
+  damaged.Entry(2, 0xFFFFFFF0u);
+  const Case cases[] = {
+      {"a BMP", bmp, "its record list of 65280 entries runs past the end of the file"},
+      {"a PNG", png, ""},
+      {"text", text, "no picture starts in the 774446 bytes behind its record list"},
+      {"zeros", zeros, "holds no pictures"},
+      {"random bytes", random, "372 of its 762 picture entries point into its header or past 2 GiB"},
+      {"an executable", program, ""},
+      {"a compressed database", packed, ""},
+      {"a cut database", dir.Write("cut.pdb", cut), "-"},
+      {"a database with a bad entry", dir.Write("damaged.pdb", damaged.Build()), "-"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Out("t" + std::to_string(run++));
+    const Ran ran = Run({"-o", folder, c.file});
+    if (c.reason == "-") {
+      EXPECT_EQ(ran.status, 1) << ran.err;
+      EXPECT_FALSE(Listing(folder).empty()) << "every picture that reads is written";
+      continue;
+    }
+    // One line, exit 2, nothing written; the same for --list, and --thumbnail gives 1.
+    EXPECT_EQ(ran.status, 2);
+    const std::string head = "dxr-export: " + c.file + ": ";
+    ASSERT_EQ(ran.err.rfind(head, 0), 0u) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    if (c.reason == "holds no pictures") {
+      EXPECT_EQ(ran.err, head + c.reason + "\n");
+    } else if (!c.reason.empty()) {
+      EXPECT_EQ(ran.err, head + "is not a picture database (" + c.reason + ")\n");
+    } else {
+      EXPECT_TRUE(ran.err.rfind(head + "is not a picture database (", 0) == 0 || ran.err == head + "holds no pictures\n")
+          << ran.err;
+    }
+    EXPECT_FALSE(fixture::FileExists(folder));
+    const Ran list = Run({"-l", c.file});
+    const bool empty = ran.err == head + "holds no pictures\n";  // lists as "0 pictures"
+    EXPECT_EQ(list.status, empty ? 0 : 2) << list.err;
+    const std::string thumbnail = dir.File("thumb.png");
+    const Ran thumb = Run({"--thumbnail", "64", c.file, thumbnail});
+    EXPECT_EQ(thumb.status, 1);
+    EXPECT_FALSE(fixture::FileExists(thumbnail));
+  }
+}
+
+TEST_F(DxrExportTest, ThumbnailOfABrokenFileIsNoneAtAll) {
+  // The first picture that lies whole in the file; none when every one is cut or gone.
+  const Bytes sample = DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2)});
+  DatabaseBuilder firstCut;
+  // Picture 1 points at the last 1000 bytes of the file; picture 2 lies whole before it.
+  firstCut.RecordCount(4).Entry(2, 78 + 32 + 2).Put(78 + 32 + 2, fixture::SolidPicture(125));
+  firstCut.Entry(0, 78 + 32 + 2 + 81920 - 1000);
+  const std::string shifted = dir.Write("shifted.pdb", firstCut.Build());
+  Bytes noise(300000);
+  std::uint32_t state = 99;
+  for (auto& byte : noise) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  struct Case {
+    const char* what;
+    std::string file;
+    int status;
+    std::string err;  // after "dxr-export: FILE: "
+  };
+  const std::string first100 = dir.Write("first100.pdb", Bytes(sample.begin(), sample.begin() + 100));
+  const std::string first5000 = dir.Write("first5000.pdb", Bytes(sample.begin(), sample.begin() + 5000));
+  const std::string random = dir.Write("random.pdb", noise);
+  const Case cases[] = {
+      {"the first 100 bytes", first100, 1,
+       "is not a picture database (its record list of 4 entries runs past the end of the file)\n"},
+      {"the first 5000 bytes", first5000, 1, "no picture lies whole in the file\n"},
+      {"random bytes", random, 1, ""},
+      {"the first picture cut", shifted, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = dir.File("thumb.png");
+    const Ran ran = Run({"--thumbnail", "32", c.file, out});
+    EXPECT_EQ(ran.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(ran.err, "");
+      const QImage image(QString::fromStdString(out));
+      ASSERT_FALSE(image.isNull());
+      EXPECT_EQ(image.pixel(0, 0), qRgb(0xFF, 0, 0)) << "picture 2, whole";
+      std::filesystem::remove(out);
+      continue;
+    }
+    const std::string head = "dxr-export: " + c.file + ": ";
+    if (!c.err.empty()) {
+      EXPECT_EQ(ran.err, head + c.err);
+    } else {
+      EXPECT_EQ(ran.err.rfind(head + "is not a picture database (", 0), 0u) << ran.err;
+    }
+    EXPECT_FALSE(fixture::FileExists(out));
+  }
+}
+
+TEST_F(DxrExportTest, WorkersThatCannotStartOrGetMemoryNeverAbort) {
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 7; ++n) builder.AddPicture(fixture::PatternPicture(n));
+  builder.RecordCount(2 * 400);
+  for (std::uint32_t n = 7; n < 400; ++n) builder.Entry(2 * n, 78 + 8 * 800 + 2 + (n % 7) * 81920u);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  ::chmod(dir.Path().c_str(), 0755);
+  ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
+
+  struct Case {
+    const char* what;
+    ChildSetup setup;
+  };
+  const ChildSetup noThreads = [] {
+    DropRoot();
+    const rlimit one{1, 1};
+    ::setrlimit(RLIMIT_NPROC, &one);  // this process is one already: no thread starts
+  };
+  std::vector<Case> cases = {{"no thread can start", noThreads}};
+#if !defined(__SANITIZE_ADDRESS__)
+  // Address space for a few threads' stacks and memory only, as under `ulimit -v 400000`.
+  cases.push_back({"little address space", [] {
+                     const rlimit little{400000 * 1024ul, 400000 * 1024ul};
+                     ::setrlimit(RLIMIT_AS, &little);
+                   }});
+#else
+  std::cout << "[ SKIPPED  ] little address space: AddressSanitizer needs more\n";
+#endif
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = Out("case" + std::to_string(run++));
+    std::filesystem::create_directories(folder);
+    ::chmod(folder.c_str(), 0777);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit starts a thread of its own, which cannot start here either.
+    const char* const asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanBefore = asan ? asan : "";
+    ::setenv("ASAN_OPTIONS", (asanBefore + ":detect_leaks=0").c_str(), 1);
+#endif
+    const Ran ran = Run({"-j", "64", "-o", folder, database}, c.setup, ProgramForNobody());
+#if defined(__SANITIZE_ADDRESS__)
+    ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+#endif
+    ASSERT_LT(ran.status, 256) << "ended by signal " << ran.status - 256 << ": " << ran.err;
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "dxr-export: 400 of 400 pictures written to " + folder + "\n");
+    const std::set<std::string> names = Listing(folder);
+    EXPECT_EQ(names.size(), 400u);
+    for (const std::string& name : names) {
+      EXPECT_EQ(fixture::ReadFile(folder + "/" + name), fixture::ReadFile(Out("reference/" + name))) << name;
+    }
+  }
+}
+
+TEST_F(DxrExportTest, NamesAndValuesArePrintedQuotedOnOneLine) {
+  const std::string title = "db\x1b]0;TITLE\a.pdb";
+  const std::string database = dir.Write(title, DatabaseBuilder::Standard({fixture::PatternPicture(1)}));
+  const std::string folder = Out("it's here");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string at = "dxr-export: ";
+  const std::string shortTitle = dir.Write("t\x1b]0;TITLE\a", Bytes(77, 0));
+  const Case cases[] = {
+      {{"-p", "1\n2", database}, 2,
+       at + "--pictures '1'$'\\n''2': '1'$'\\n''2' is not a picture number or range (see dxr-export --help)\n"},
+      {{"-p", "2", database}, 2,
+       at + "--pictures 2: picture 2 is past the end: the database holds 1 picture (see dxr-export --help)\n"},
+      {{"-f", "g\x1b[2Jif", database}, 2, at + "unknown format 'g'$'\\033''[2Jif' (png or bmp)" + " (see dxr-export --help)\n"},
+      {{"--col\rour", database}, 2, at + "unknown option '--col'$'\\r''our' (see dxr-export --help)\n"},
+      {{"-o", folder, dir.File("missing\n.pdb")}, 2,
+       at + "'" + dir.Path() + "/missing'$'\\n''.pdb': cannot be opened: no such file or directory\n"},
+      {{"-o", folder, database}, 0, at + "1 of 1 picture written to \"" + folder + "\"\n"},
+      {{"-l", shortTitle}, 2,
+       at + "'" + dir.Path() + "/t'$'\\033'']0;TITLE'$'\\a': is too short: it ends inside the database header\n"},
+      {{"-l", dir.Write("a b.pdb", Bytes(77, 0))}, 2, at + "'" + dir.Path() + "/a b.pdb': is too short: it ends inside the database header\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const Ran ran = Run(c.args);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.err, c.err);
+    for (const char ch : ran.err) {
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << "a control character reached the terminal";
+    }
+  }
+}
+
+TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
+  // 1500 pictures of about 4 KB each as PNG on a 3 MiB file system: it fills part-way.
+  DatabaseBuilder builder;
+  for (std::uint32_t n = 0; n < 20; ++n) builder.AddPicture(NoisePicture(n));
+  builder.RecordCount(2 * 1500);
+  for (std::uint32_t n = 20; n < 1500; ++n) builder.Entry(2 * n, 78 + 8 * 3000 + 2 + (n % 20) * 81920u);
+  // Noise only in a corner, so that each file is small.
+  for (std::uint32_t n = 0; n < 20; ++n) {
+    builder.Put(78 + 8 * 3000 + 2 + n * 81920u + 2000, Bytes(81920 - 4000, static_cast<std::uint8_t>(n)));
+  }
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
+
+  // What the page promises for a full disk.
+  const Bytes page = fixture::ReadFile(DXR_SOURCE_DIR "/data/dxr-export.1");
+  EXPECT_NE(std::string(page.begin(), page.end()).find("the first one that did not fit is written and complete"),
+            std::string::npos);
+
+  for (const char* jobs : {"1", "16"}) {
+    SCOPED_TRACE(jobs);
+    const std::string folder = Out(std::string("small-") + jobs);
+    std::filesystem::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=3m") != 0) {
+      const int error = errno;
+      std::cout << "[ SKIPPED  ] a full disk at -j " << jobs << ": a tmpfs cannot be mounted here ("
+                << std::strerror(error) << "; mounting needs root)\n";
+      continue;
+    }
+    const Ran ran = Run({"-j", jobs, "-o", folder, database});
+    const std::set<std::string> names = Listing(folder);
+    std::map<int, bool> complete;  // by number: the file equals the reference
+    for (const std::string& name : names) {
+      ASSERT_EQ(name.rfind("DaubrixImage", 0), 0u) << "a temporary file was left: " << name;
+      complete[std::stoi(name.substr(12))] =
+          fixture::ReadFile(folder + "/" + name) == fixture::ReadFile(Out("reference/" + name));
+    }
+    ::umount2(folder.c_str(), MNT_DETACH);
+
+    EXPECT_EQ(ran.status, 1);
+    // The first line names the first picture that did not fit; the summary says how many
+    // were written and that the disk filled.
+    const std::string head = "dxr-export: " + folder + "/DaubrixImage";
+    ASSERT_EQ(ran.err.rfind(head, 0), 0u) << ran.err;
+    const int first = std::stoi(ran.err.substr(head.size()));
+    const std::string message = head + std::to_string(first) + ".png: cannot be written: the disk is full";
+    EXPECT_EQ(ran.err, message + "\ndxr-export: " + std::to_string(names.size()) + " of 1500 pictures written to " +
+                           folder + "; " + std::to_string(1500 - names.size()) +
+                           " could not be (stopped when the disk filled), the first: " +
+                           message.substr(std::string("dxr-export: ").size()) + "\n");
+    EXPECT_GT(first, 1);
+    EXPECT_LT(first, 1500);
+    // Every picture before it is there and complete, it is not, and any after it is complete.
+    for (int n = 1; n < first; ++n) EXPECT_TRUE(complete[n]) << n;
+    EXPECT_EQ(complete.count(first), 0u);
+    for (const auto& [n, whole] : complete) EXPECT_TRUE(whole) << n;
+    if (std::string(jobs) == "1") {
+      EXPECT_EQ(names.size(), static_cast<std::size_t>(first - 1)) << "one worker stops right there";
+    }
+  }
 }

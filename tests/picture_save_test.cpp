@@ -21,7 +21,7 @@
 
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
-#include "picture/file_writer.h"
+#include "platform/file_writer.h"
 #include "picture/picture.h"
 #include "platform/file_error.h"
 #include "platform/prompts.h"
@@ -291,8 +291,8 @@ TEST_F(PictureSaveTest, NothingHeldNothingWritten) {
 TEST_F(PictureSaveTest, NoBytesGiveAnEmptyFile) {
   const std::string fresh = folder + "/fresh";
   const std::string old = dir.Write("out/old", fixture::Bytes(50, 1));
-  EXPECT_EQ(picture::WriteWholeFile(fresh, nullptr, 0), std::nullopt);
-  EXPECT_EQ(picture::WriteWholeFile(old, nullptr, 0), std::nullopt);
+  EXPECT_FALSE(platform::WriteWholeFile(fresh, nullptr, 0).Failed());
+  EXPECT_FALSE(platform::WriteWholeFile(old, nullptr, 0).Failed());
   EXPECT_TRUE(fixture::FileExists(fresh));
   EXPECT_TRUE(fixture::ReadFile(fresh).empty());
   EXPECT_TRUE(fixture::ReadFile(old).empty());
@@ -301,9 +301,9 @@ TEST_F(PictureSaveTest, NoBytesGiveAnEmptyFile) {
 
 TEST(FullPathTest, MakesTheNameAbsoluteByName) {
   const std::string here = std::filesystem::current_path().string();
-  EXPECT_EQ(picture::FullPath("Image3"), here + "/Image3");
-  EXPECT_EQ(picture::FullPath("./a/../Image3.bmp"), here + "/Image3.bmp");
-  EXPECT_EQ(picture::FullPath("/tmp/x/../y.bmp"), "/tmp/y.bmp");
+  EXPECT_EQ(platform::FullPath("Image3"), here + "/Image3");
+  EXPECT_EQ(platform::FullPath("./a/../Image3.bmp"), here + "/Image3.bmp");
+  EXPECT_EQ(platform::FullPath("/tmp/x/../y.bmp"), "/tmp/y.bmp");
 }
 
 }  // namespace

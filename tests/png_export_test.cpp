@@ -3,6 +3,9 @@
 // after a restart.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <cstdlib>
 #include <string>
@@ -88,6 +91,22 @@ TEST(PngExport, SaveAllWithThePngTypeWritesNumberedPngFilesAndSaysSo) {
   EXPECT_EQ(fixture::Listing(bitmaps.Path()),
             (std::set<std::string>{"x1.bmp", "x2.bmp", "x3.bmp"}));
   EXPECT_TRUE(fixture::ReadFile(bitmaps.File("x2.bmp")) == e.Bmp(1));
+}
+
+TEST(PngExport, SaveAllAsPngReplacesALinkAtANameAndLeavesWhatItPointsAt) {
+  Exported e;
+  fixture::TempDir target, elsewhere;
+  const std::string outside = elsewhere.Write("precious", fixture::Bytes{1, 2, 3});
+  ASSERT_EQ(::symlink(outside.c_str(), target.File("all2.png").c_str()), 0);
+  Reader reader;
+  reader.Open(e.path);
+  reader.prompts.AnswerDialog(target.File("all"), ui::kPngType);
+  Press(reader, IDC_SAVE_ALL);
+  EXPECT_TRUE(fixture::ReadFile(outside) == (fixture::Bytes{1, 2, 3}));
+  struct stat info {};
+  ASSERT_EQ(::lstat(target.File("all2.png").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_TRUE(fixture::ReadFile(target.File("all2.png")) == e.Png(1));
 }
 
 TEST(PngExport, AfterARestartTheDialogsStartInTheRememberedFolders) {

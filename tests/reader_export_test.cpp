@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QProgressDialog>
@@ -279,6 +280,41 @@ TEST(ReaderExport, SavingOverAnExistingFileReplacesIt) {
   reader.prompts.AnswerMessage(platform::Answer::Ok);
   Press(reader, IDC_SAVE_ALL);
   EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage2.bmp")), BitmapImage(db, 1));
+}
+
+TEST(ReaderExport, SaveAllReplacesLinksAtItsNamesAndSaveImageWritesThroughOne) {
+  fixture::TempDir dir;
+  fixture::TempDir out;
+  Reader reader;
+  const std::string db = dir.Write("db.PDB", fixture::DatabaseBuilder::Standard(Patterns(3)));
+  reader.Open(db);
+  // Links planted where Save All writes: to a file elsewhere, and to a name not there yet.
+  const fixture::Bytes victim(40, 0x5A);
+  const std::string target = dir.Write("victim", victim);
+  ASSERT_EQ(::symlink(target.c_str(), out.File("DaubrixImage1.bmp").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.File("created").c_str(), out.File("DaubrixImage2.bmp").c_str()), 0);
+  reader.prompts.AnswerDialog(out.File("DaubrixImage"));
+  reader.prompts.AnswerMessage(platform::Answer::Ok);
+  Press(reader, IDC_SAVE_ALL);
+  EXPECT_EQ(fixture::ReadFile(target), victim);
+  EXPECT_FALSE(fixture::FileExists(dir.File("created")));
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string name = out.File("DaubrixImage" + std::to_string(i + 1) + ".bmp");
+    struct stat info {};
+    ASSERT_EQ(::lstat(name.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(fixture::ReadFile(name), BitmapImage(db, i));
+  }
+  // The single Save Image, whose name the user chose and confirmed, writes the file the
+  // link names.
+  ASSERT_EQ(::symlink(target.c_str(), out.File("chosen.bmp").c_str()), 0);
+  reader.prompts.AnswerDialog(out.File("chosen.bmp"));
+  Press(reader, IDC_SAVE_IMAGE);
+  EXPECT_EQ(fixture::ReadFile(target), BitmapImage(db, 0));
+  struct stat info {};
+  ASSERT_EQ(::lstat(out.File("chosen.bmp").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
 // A small file system that holds two exported pictures and fills up during the third.

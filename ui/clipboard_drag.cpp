@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "picture/file_writer.h"
+#include "platform/file_writer.h"
 #include "ui/export_formats.h"
 
 namespace ui {
@@ -96,12 +96,11 @@ bool WriteDragFile(const QString& path, const QByteArray& png) {
   // ends the program half-way.
   if (current >= 0) ::unlink(g_file[static_cast<std::size_t>(current)].data());
   g_currentFile.store(next);
-  try {
-    return !picture::WriteWholeFile(local.toStdString(), png.constData(),
-                                    static_cast<std::size_t>(png.size()));
-  } catch (const platform::CFileException&) {
-    return false;
-  }
+  platform::WriteOptions options;
+  options.followLink = false;  // nothing but our own file belongs in the folder
+  return !platform::WriteWholeFile(local.toStdString(), png.constData(),
+                                   static_cast<std::size_t>(png.size()), options)
+              .Failed();
 }
 
 }  // namespace

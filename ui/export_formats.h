@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/picture.h"
 #include "platform/prompts.h"
 #include "ui/shown_picture.h"
-
-class CPicture;
 
 namespace ui {
 
@@ -42,14 +41,16 @@ void PrepareSaveDialog(platform::FileDialogRequest& request, int* chosenType);
 const std::string& RememberExport(const std::string& folder);
 
 // Writes `picture` to `path` in the format its name or `chosenType` says (FormatForName):
-// a bitmap through the picture itself, PNG through SavePngFile. False when nothing was
-// written.
-bool SavePicture(CPicture& picture, const std::string& path, int chosenType);
+// a bitmap through the picture itself, PNG through SavePngFile. In a batch (`batch`) a
+// symbolic link at the name is replaced, never followed. False when nothing was written.
+bool SavePicture(CPicture& picture, const std::string& path, int chosenType, bool batch);
 
 // Writes the picture of the `size` bytes of `bitmapFile` to `path` as PNG, the way a
-// picture object writes its bitmap file: a file that cannot be opened shows the picture
-// object's error box and gives false; a failed write throws platform::CFileException.
-bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::int32_t size);
+// picture object writes its bitmap file (`link` as there): a file that cannot be opened
+// shows the picture object's error box and gives false; a failed write throws
+// platform::CFileException.
+bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::int32_t size,
+                 CPicture::LinkAtName link = CPicture::LinkAtName::WriteThrough);
 
 // The picture as a PNG file: 8-bit indexed with the Palm colour table, as dxr-export
 // writes it, byte for byte. Empty when it cannot be made (a picture not made from a

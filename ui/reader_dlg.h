@@ -124,6 +124,8 @@ class CReaderDlg : public ui::TemplateDialog {
 
   // The folder of the file chosen in the last save dialog, with its trailing separator.
   std::string m_exportFolder;
+  // Save All Images is running: its many names replace a symbolic link, never follow it.
+  bool m_savingAll = false;
   int m_saveType = 0;  // the file type chosen in the last save dialog
 
   ui::LargeView m_largeView;

@@ -132,12 +132,17 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
     platform::Prompts().ShowMessage(failure);
     return false;
   }
-  ui::SavePicture(picture, m_exportFolder + name, m_saveType);
+  ui::SavePicture(picture, m_exportFolder + name, m_saveType, m_savingAll);
   return true;
 }
 
 bool CReaderDlg::SaveAllImages(std::string base) {
   const auto progress = std::make_unique<SaveProgress>(this, m_imageCount);
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }  // also when a failed write throws out of the loop
+  } running(m_savingAll);
   for (std::int32_t i = 0; i < m_imageCount; ++i) {
     const std::string name =
         Format(ui::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);

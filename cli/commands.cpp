@@ -1,0 +1,397 @@
+#include "cli/commands.h"
+
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/picture_list.h"
+#include "cli/quote.h"
+#include "cli/report.h"
+#include "cli/signals.h"
+#include "cli/thumbnail.h"
+#include "cli/worker_pool.h"
+#include "database/bitmap_file.h"
+#include "database/image_database.h"
+#include "platform/file_error.h"
+#include "platform/file_writer.h"
+#include "png/bitmap_png.h"
+
+namespace cli {
+namespace {
+
+std::string Plural(std::uint64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string ErrnoWords(int error) {
+  std::string text = std::strerror(error);
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string WriteCauseWords(platform::FileErrorCause cause) {
+  using platform::FileErrorCause;
+  switch (cause) {
+    case FileErrorCause::None: return "no error";
+    case FileErrorCause::Generic: return "cannot be written (unknown error)";
+    case FileErrorCause::FileNotFound: return "cannot be written: no such file or folder";
+    case FileErrorCause::BadPath: return "cannot be written: invalid path";
+    case FileErrorCause::TooManyOpenFiles: return "cannot be written: too many open files";
+    case FileErrorCause::AccessDenied: return "cannot be written: permission denied";
+    case FileErrorCause::InvalidFile: return "cannot be written: invalid file handle";
+    case FileErrorCause::RemoveCurrentDir: return "cannot be written: it is the current folder";
+    case FileErrorCause::DirectoryFull: return "cannot be written: the folder is full";
+    case FileErrorCause::BadSeek: return "cannot be written: seek failed";
+    case FileErrorCause::HardIO: return "cannot be written: input/output error";
+    case FileErrorCause::SharingViolation: return "cannot be written: the file is in use";
+    case FileErrorCause::LockViolation: return "cannot be written: the file is locked";
+    case FileErrorCause::DiskFull: return "cannot be written: the disk is full";
+    case FileErrorCause::EndOfFile: return "cannot be written: past the end of the file";
+  }
+  return "cannot be written";
+}
+
+std::string ReadCauseWords(ReadFailure failure) {
+  switch (failure) {
+    case ReadFailure::EntryCut: return "its record entry lies past the end of the file";
+    case ReadFailure::BadOffset: return "its record entry points 2 GiB or more into the file";
+    case ReadFailure::NoSuchPicture: return "it is past the end of the database";
+    default: return "the database cannot be read";
+  }
+}
+
+constexpr char kPastTheEnd[] = "it lies past the end of the file";
+
+std::string CutShortWords(std::size_t missing) {
+  return "its last " + std::to_string(missing) +
+         " bytes are past the end of the file and show black";
+}
+
+// Opens the database for an export or a list; prints why not. False: exit 2.
+bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
+  const std::string name = QuoteName(path);
+  switch (file.Open(path)) {
+    case ReadFailure::None: return true;
+    case ReadFailure::CannotOpen:
+      Say(name + ": cannot be opened: " + ErrnoWords(file.OpenError()));
+      return false;
+    case ReadFailure::NotRegularFile: {
+      const mode_t mode = file.FileMode();
+      const char* kind = S_ISDIR(mode)                      ? "is a folder"
+                         : S_ISFIFO(mode)                   ? "is a FIFO"
+                         : S_ISSOCK(mode)                   ? "is a socket"
+                         : (S_ISCHR(mode) || S_ISBLK(mode)) ? "is a device"
+                                                            : "is not a regular file";
+      Say(name + ": " + kind + ", not a database file");
+      return false;
+    }
+    case ReadFailure::TooShort:
+      Say(name + ": is too short: it ends inside the database header");
+      return false;
+    default: Say(name + ": cannot be read"); return false;
+  }
+}
+
+// Refuses a file that cannot be a picture database, or holds no pictures; prints why.
+bool IsPictureDatabase(const std::string& path, const CDatabaseFile& file) {
+  if (file.ImageCount() == 0) {
+    Say(QuoteName(path) + ": holds no pictures");
+    return false;
+  }
+  const std::string reason = file.WhyNotAPictureDatabase();
+  if (reason.empty()) return true;
+  Say(QuoteName(path) + ": is not a picture database (" + reason + ")");
+  return false;
+}
+
+unsigned Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The k-th picture (from 0) of the ranges, by its number; prefix holds the totals before
+// each range.
+std::uint32_t NumberAt(const std::vector<PictureRange>& ranges,
+                       const std::vector<std::uint64_t>& prefix, std::uint64_t k) {
+  const auto after = std::upper_bound(prefix.begin(), prefix.end(), k);
+  const std::size_t range = static_cast<std::size_t>(after - prefix.begin()) - 1;
+  return ranges[range].first + static_cast<std::uint32_t>(k - prefix[range]);
+}
+
+std::string FilePath(const Options& options, std::uint32_t number) {
+  const std::string name =
+      options.name + std::to_string(number) + (options.format == Format::Png ? ".png" : ".bmp");
+  if (options.output == ".") return name;
+  return options.output.back() == '/' ? options.output + name : options.output + "/" + name;
+}
+
+// Every name is written in the folder as itself: a link there is replaced, never followed.
+platform::WriteOptions ExportWrite(bool onlyIfFree) {
+  platform::WriteOptions write;
+  write.followLink = false;
+  write.onlyIfFree = onlyIfFree;
+  return write;
+}
+
+Result ExportOne(const Options& options, const CDatabaseFile& database, std::uint32_t number,
+                 std::uint8_t* image) {
+  Result result;
+  result.number = number;
+  const std::string path = FilePath(options, number);
+  if (options.skipExisting) {
+    // Saves the reading where the name is taken already; the write checks again.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+      result.outcome = Outcome::Skipped;
+      return result;
+    }
+  }
+  std::size_t missing = 0;
+  ReadFailure failure = database.ReadImage(number - 1, image, &missing);
+  if (failure != ReadFailure::None || missing == kPixelBytes) {
+    result.outcome = Outcome::ReadFailed;
+    result.subject = QuoteName(options.database);
+    result.cause = "picture " + std::to_string(number) + " cannot be read: " +
+                   (failure != ReadFailure::None ? ReadCauseWords(failure) : kPastTheEnd);
+    return result;
+  }
+  png::EncodedFile png;
+  const void* bytes = image;
+  std::size_t size = kBitmapFileBytes;
+  if (options.format == Format::Png) {
+    png = png::EncodeBitmapImage(image);
+    if (!png.error.empty()) {
+      result.outcome = Outcome::EncodeFailed;
+      result.subject = QuoteName(path);
+      result.cause = "cannot be written: " + png.error;
+      return result;
+    }
+    bytes = png.bytes.data();
+    size = png.bytes.size();
+  }
+  const platform::WriteResult written =
+      platform::WriteWholeFile(path, bytes, size, ExportWrite(options.skipExisting));
+  if (written.leftAlone) {
+    result.outcome = Outcome::Skipped;
+  } else if (written.Failed()) {
+    result.outcome = written.cause == platform::FileErrorCause::DiskFull ? Outcome::DiskFull
+                                                                         : Outcome::WriteFailed;
+    result.subject = QuoteName(path);
+    result.cause = WriteCauseWords(written.cause);
+  } else if (missing > 0) {
+    result.subject = QuoteName(options.database);
+    result.note = "picture " + std::to_string(number) + " is cut short: " + CutShortWords(missing);
+  }
+  return result;
+}
+
+// The pictures asked for: all of them, or the --pictures list. False after a usage error.
+bool Selection(const Options& options, std::uint32_t count, std::vector<PictureRange>& ranges) {
+  ranges.clear();
+  if (!options.picturesGiven) {
+    if (count > 0) ranges.push_back({1, count});
+    return true;
+  }
+  std::string error;
+  ranges = cli::ParsePictureList(options.pictures, count, error);
+  if (error.empty()) return true;
+  UsageError("--pictures " + QuoteName(options.pictures) + ": " + error);
+  return false;
+}
+
+bool PrepareOutput(const std::string& folder) {
+  const std::string name = QuoteName(folder);
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    Say(name + ": the folder cannot be created: " + ErrnoWords(error.value()));
+    return false;
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    Say(name + ": the folder cannot be created: " + ErrnoWords(errno));
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    Say(name + ": is not a folder");
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    Say(name + ": the folder cannot be written: " + ErrnoWords(errno));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int Export(const Options& options) {
+  CDatabaseFile database;
+  if (!OpenDatabase(options.database, database)) return kExitUsage;
+  const auto count = static_cast<std::uint32_t>(database.ImageCount());
+  if (!IsPictureDatabase(options.database, database)) return kExitUsage;
+  std::vector<PictureRange> ranges;
+  if (!Selection(options, count, ranges)) return kExitUsage;
+  if (!PrepareOutput(options.output)) return kExitSomeFailed;
+
+  const std::uint64_t total = cli::PictureTotal(ranges);
+  std::vector<std::uint64_t> prefix;
+  std::uint64_t sum = 0;
+  for (const PictureRange& range : ranges) {
+    prefix.push_back(sum);
+    sum += static_cast<std::uint64_t>(range.last) - range.first + 1;
+  }
+
+  CatchSignals();
+  Reporter reporter(total);
+  std::atomic<bool> diskFull{false};
+  const bool bar = !options.quiet && ::isatty(STDERR_FILENO);
+  const auto start = std::chrono::steady_clock::now();
+
+  PoolWork pool;
+  pool.total = total;
+  pool.jobs =
+      static_cast<unsigned>(std::min<std::uint64_t>(options.jobs ? options.jobs : Cores(), total));
+  pool.scratchBytes = kBitmapFileBytes;
+  pool.work = [&](std::uint64_t k, std::vector<std::uint8_t>& image, bool lastTry) {
+    const std::uint32_t number = NumberAt(ranges, prefix, k);
+    Result result;
+    bool outOfMemory = image.size() < kBitmapFileBytes;
+    if (!outOfMemory) {
+      try {
+        result = ExportOne(options, database, number, image.data());
+        // The encoder fails only for want of memory.
+        outOfMemory = result.outcome == Outcome::EncodeFailed;
+      } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+      }
+    }
+    if (outOfMemory && !lastTry) return false;
+    if (outOfMemory && result.outcome != Outcome::EncodeFailed) {
+      result = Result();
+      result.outcome = Outcome::OutOfMemory;
+      result.number = number;
+    }
+    if (result.outcome == Outcome::DiskFull) diskFull.store(true);
+    reporter.Add(k, std::move(result));
+    return true;
+  };
+  pool.stop = [&] { return Interrupted() || diskFull.load(); };
+  if (bar) {
+    pool.tick = [&] {
+      DrawBar(reporter.Done(), total,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
+  }
+  const std::uint64_t taken = RunPool(pool);
+  ClearBar();
+
+  const bool interrupted = Interrupted();
+  const bool stopped = interrupted || reporter.stopped;
+  if (taken < total && !stopped) {
+    // Not one worker could get its memory.
+    Say(std::to_string(total - taken) + " of " + Plural(total, "picture", "pictures") +
+        " not exported: out of memory");
+    if (reporter.firstReason.empty()) reporter.firstReason = "out of memory";
+  }
+  if (!options.quiet) {
+    const std::string where =
+        options.output == "." ? "the current folder" : QuoteName(options.output);
+    std::string line = std::string(interrupted ? "interrupted: " : "") +
+                       std::to_string(reporter.written) + " of " +
+                       Plural(total, "picture", "pictures") + " written to " + where;
+    if (reporter.cutShort) line += ", " + std::to_string(reporter.cutShort) + " of them cut short";
+    if (reporter.skipped)
+      line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
+    const std::uint64_t notWritten = total - reporter.written - reporter.skipped;
+    if (!interrupted && notWritten > 0) {
+      line += "; " + std::to_string(notWritten) + " could not be";
+      if (reporter.stopped) line += " (stopped when the disk filled)";
+      line += ", the first: " + reporter.firstReason;
+    }
+    Say(line);
+  }
+  if (interrupted) return InterruptedStatus();
+  return reporter.written + reporter.skipped == total && reporter.cutShort == 0 ? kExitWritten
+                                                                                : kExitSomeFailed;
+}
+
+int List(const Options& options) {
+  CDatabaseFile database;
+  if (!OpenDatabase(options.database, database)) return kExitUsage;
+  const auto count = static_cast<std::uint32_t>(database.ImageCount());
+  if (count > 0) {
+    const std::string reason = database.WhyNotAPictureDatabase();
+    if (!reason.empty()) {
+      Say(QuoteName(options.database) + ": is not a picture database (" + reason + ")");
+      return kExitUsage;
+    }
+  }
+  std::vector<PictureRange> ranges;
+  if (!Selection(options, count, ranges)) return kExitUsage;
+  std::printf("%s\n", Plural(count, "picture", "pictures").c_str());
+  bool allRead = true;
+  for (const PictureRange& range : ranges) {
+    for (std::uint64_t number = range.first; number <= range.last; ++number) {
+      std::size_t missing = 0;
+      const ReadFailure failure =
+          database.ProbeImage(static_cast<std::uint32_t>(number - 1), &missing);
+      if (failure != ReadFailure::None || missing == kPixelBytes) {
+        allRead = false;
+        std::printf("%llu does not read: %s\n", static_cast<unsigned long long>(number),
+                    failure != ReadFailure::None ? ReadCauseWords(failure).c_str() : kPastTheEnd);
+      } else if (missing > 0) {
+        std::printf("%llu reads, cut short: %s\n", static_cast<unsigned long long>(number),
+                    CutShortWords(missing).c_str());
+      } else {
+        std::printf("%llu reads\n", static_cast<unsigned long long>(number));
+      }
+    }
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Say("standard output: cannot be written: " + ErrnoWords(errno));
+    return kExitUsage;
+  }
+  return allRead ? kExitWritten : kExitSomeFailed;
+}
+
+int Thumbnail(const Options& options) {
+  CDatabaseFile database;
+  if (!OpenDatabase(options.database, database)) return kExitSomeFailed;
+  const cli::ThumbnailPng thumbnail = MakeThumbnail(database, options.thumbnailSize);
+  switch (thumbnail.failure) {
+    case cli::ThumbnailPng::Failure::None: break;
+    case cli::ThumbnailPng::Failure::NoPicture:
+      Say(QuoteName(options.database) + ": " + thumbnail.why);
+      return kExitSomeFailed;
+    case cli::ThumbnailPng::Failure::Encoding:
+      Say(QuoteName(options.thumbnailOut) + ": cannot be written: " + thumbnail.why);
+      return kExitSomeFailed;
+  }
+  CatchSignals();
+  const platform::WriteResult written = platform::WriteWholeFile(
+      options.thumbnailOut, thumbnail.png.data(), thumbnail.png.size(), ExportWrite(false));
+  if (written.Failed()) {
+    Say(QuoteName(options.thumbnailOut) + ": " + WriteCauseWords(written.cause));
+    return kExitSomeFailed;
+  }
+  return Interrupted() ? InterruptedStatus() : kExitWritten;
+}
+
+}  // namespace cli

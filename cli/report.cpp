@@ -1,0 +1,111 @@
+#include "cli/report.h"
+
+#include <cstdio>
+#include <new>
+#include <utility>
+
+namespace cli {
+namespace {
+
+// stderr is shared by the workers' messages and the progress bar.
+std::mutex g_stderr;
+bool g_barShown = false;
+
+void ClearBarLocked() {
+  if (g_barShown) std::fputs("\r\x1b[K", stderr);
+  g_barShown = false;
+}
+
+std::string Duration(double seconds) {
+  const auto total = static_cast<long>(seconds + 0.5);
+  char text[32];
+  if (total >= 3600) {
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld:%02ld", total / 60, total % 60);
+  }
+  return text;
+}
+
+}  // namespace
+
+void Say(const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_stderr);
+  ClearBarLocked();
+  std::fprintf(stderr, "dxr-export: %s\n", text.c_str());
+}
+
+void UsageError(const std::string& text) {
+  std::fprintf(stderr, "dxr-export: %s (see dxr-export --help)\n", text.c_str());
+}
+
+void DrawBar(std::uint64_t done, std::uint64_t total, double seconds) {
+  constexpr int kWidth = 30;
+  const int filled = total ? static_cast<int>(done * kWidth / total) : kWidth;
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.append(static_cast<std::size_t>(kWidth - filled), '-');
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+  std::string left = "--:--";
+  if (rate > 0) left = Duration(static_cast<double>(total - done) / rate);
+  std::lock_guard<std::mutex> lock(g_stderr);
+  std::fprintf(stderr, "\r[%s] %llu/%llu  %.0f/s  %s left\x1b[K", bar.c_str(),
+               static_cast<unsigned long long>(done), static_cast<unsigned long long>(total), rate,
+               left.c_str());
+  std::fflush(stderr);
+  g_barShown = true;
+}
+
+void ClearBar() {
+  std::lock_guard<std::mutex> lock(g_stderr);
+  ClearBarLocked();
+}
+
+Reporter::Reporter(std::uint64_t total)
+    : m_results(static_cast<std::size_t>(total)),
+      m_arrived(static_cast<std::size_t>(total), false) {}
+
+void Reporter::Add(std::uint64_t k, Result&& result) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_results[k] = std::move(result);
+  m_arrived[k] = true;
+  for (; m_next < m_results.size() && m_arrived[m_next]; ++m_next) {
+    Report(m_results[m_next]);
+    m_results[m_next] = Result();
+  }
+  ++m_done;
+}
+
+std::uint64_t Reporter::Done() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_done;
+}
+
+void Reporter::Report(Result& result) {
+  if (result.outcome == Outcome::Written) {
+    ++written;  // a file written after the disk filled is complete all the same
+    if (!result.note.empty() && !stopped) {
+      ++cutShort;
+      Say(result.subject + ": " + result.note);
+    }
+    return;
+  }
+  if (stopped) return;  // what came after the full disk is not reported
+  switch (result.outcome) {
+    case Outcome::Skipped: ++skipped; return;
+    case Outcome::DiskFull: stopped = true; break;
+    default: break;
+  }
+  ++failed;
+  try {
+    const std::string line =
+        result.outcome == Outcome::OutOfMemory
+            ? "picture " + std::to_string(result.number) + " cannot be exported: out of memory"
+            : result.subject + ": " + result.cause;
+    if (firstReason.empty()) firstReason = line;
+    Say(line);
+  } catch (const std::bad_alloc&) {
+    std::fputs("dxr-export: out of memory\n", stderr);
+  }
+}
+
+}  // namespace cli

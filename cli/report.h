@@ -1,0 +1,68 @@
+// What dxr-export tells the user on stderr: one line per message, the progress bar, and
+// the results of an export reported in picture order whatever order they come in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// "dxr-export: <text>", on a line of its own; the progress bar is cleared first.
+void Say(const std::string& text);
+// "dxr-export: <text> (see dxr-export --help)".
+void UsageError(const std::string& text);
+// Draws the progress bar over the last one: `done` of `total` after `seconds`.
+void DrawBar(std::uint64_t done, std::uint64_t total, double seconds);
+// Clears the progress bar, if one is shown.
+void ClearBar();
+
+// What became of one picture of an export.
+enum class Outcome {
+  Written,
+  Skipped,
+  ReadFailed,
+  EncodeFailed,
+  WriteFailed,
+  DiskFull,
+  OutOfMemory
+};
+
+struct Result {
+  Outcome outcome = Outcome::Written;
+  std::uint32_t number = 0;  // the picture's, counted from 1
+  std::string subject;       // quoted already
+  std::string cause;
+  std::string note;  // a Written picture's line beside it (a picture cut short)
+};
+
+// Collects the workers' results and reports each in picture order.
+class Reporter {
+ public:
+  explicit Reporter(std::uint64_t total);
+
+  // The result for the k-th picture (from 0) of the export; takes no memory.
+  void Add(std::uint64_t k, Result&& result);
+  std::uint64_t Done();
+
+  // Valid once every picture is added.
+  std::uint64_t written = 0;
+  std::uint64_t cutShort = 0;  // of those written
+  std::uint64_t skipped = 0;
+  std::uint64_t failed = 0;
+  bool stopped = false;  // the disk filled
+  std::string firstReason;
+
+ private:
+  void Report(Result& result);
+
+  std::mutex m_mutex;
+  std::vector<Result> m_results;
+  std::vector<bool> m_arrived;
+  std::uint64_t m_next = 0;
+  std::uint64_t m_done = 0;
+};
+
+}  // namespace cli

@@ -1,0 +1,54 @@
+// The input is a whole database file: the thumbnail a file manager would be given.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "cli/thumbnail.h"
+#include "database/bitmap_file.h"
+#include "database/image_database.h"
+
+namespace {
+
+char g_scratch[] = "/tmp/dxr-fuzz-thumb-XXXXXX";
+
+const char* ScratchPath() {
+  static const bool made = [] {
+    const int fd = ::mkstemp(g_scratch);
+    if (fd < 0) std::abort();
+    ::close(fd);
+    std::atexit([] { ::unlink(g_scratch); });
+    return true;
+  }();
+  (void)made;
+  return g_scratch;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::FILE* file = std::fopen(ScratchPath(), "wb");
+  if (!file) std::abort();
+  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+  std::fclose(file);
+
+  CDatabaseFile database;
+  if (database.Open(ScratchPath()) != ReadFailure::None) return 0;
+  const std::uint32_t side = size > 0 ? 1u + data[0] % 400u : 128u;
+  const cli::ThumbnailPng thumbnail = cli::MakeThumbnail(database, side);
+  if (thumbnail.failure != cli::ThumbnailPng::Failure::None) {
+    if (thumbnail.why.empty() || !thumbnail.png.empty()) std::abort();
+    return 0;
+  }
+  // A thumbnail is made only of a picture that lies whole in the file.
+  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (thumbnail.png.size() < 8 || std::memcmp(thumbnail.png.data(), kSignature, 8) != 0)
+    std::abort();
+  std::size_t missing = 1;
+  if (database.ProbeImage(thumbnail.picture, &missing) != ReadFailure::None || missing != 0)
+    std::abort();
+  if (!database.WhyNotAPictureDatabase().empty()) std::abort();
+  return 0;
+}

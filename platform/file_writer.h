@@ -1,0 +1,61 @@
+// Writing a whole file so that a failure never leaves a broken one. A new file is written
+// without a name in the target's folder and named once every byte is in it; an existing
+// one is replaced by a temporary file in its folder only once every byte of that is
+// written and on the disk, so that the old file survives even a crash. (Where unnamed
+// files cannot be made, a new file goes the temporary way too.)
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/file_error.h"
+
+namespace platform {
+
+// Where a write failed.
+enum class WriteStage {
+  None,   // it did not fail
+  Open,   // nothing was created and an old file is untouched
+  Write,  // writing or flushing the bytes; the old file is untouched
+  Close,  // closing or naming the finished file; the old file is untouched
+};
+
+struct WriteOptions {
+  // True: a symbolic link at the final name is followed and its target written (or
+  // created). False: the link itself is replaced by the new file and nothing it points
+  // at is touched; a dangling link creates nothing outside.
+  bool followLink = true;
+  // True: the file is made only if its name is free, in one step with making it; a taken
+  // name (a file, a folder, a link, dangling or not) is left alone.
+  bool onlyIfFree = false;
+};
+
+// What became of one write.
+struct WriteResult {
+  FileErrorCause cause = FileErrorCause::None;
+  WriteStage stage = WriteStage::None;
+  // The name a message about it carries: the path as given for a failed open, the file's
+  // full path for a failed write, none for a failed close.
+  std::string fileName;
+  bool leftAlone = false;  // onlyIfFree and the name was taken: nothing was written
+
+  bool Failed() const { return stage != WriteStage::None; }
+};
+
+// Writes `size` bytes from `data` to `path`, creating the file (mode 0666 less the umask)
+// or replacing it (its permissions kept). An existing target that is not a regular file,
+// or that we may not write, is refused as access denied. A failed write removes its
+// temporary file and leaves an old file as it was.
+WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_t size,
+                           const WriteOptions& options = {});
+
+// `path` made absolute against the current folder, "." and ".." resolved by name.
+std::string FullPath(const std::string& path);
+
+// Removes the temporary files of the writes in flight, for a process about to end; a
+// write that would make one afterwards fails instead. For a signal handler:
+// async-signal-safe, takes no lock and allocates nothing (it may wait some milliseconds
+// for a writer that is making its temporary file right then).
+void RemoveTemporaryFiles();
+
+}  // namespace platform

@@ -1,0 +1,449 @@
+#include "png/deflate.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <queue>
+
+namespace png {
+namespace {
+
+constexpr std::size_t kMinMatch = 3;
+constexpr std::size_t kMaxMatch = 258;
+constexpr std::size_t kWindow = 32768;
+// Matches shorter than this wait a byte to see whether a longer one starts there.
+constexpr std::size_t kLazyBelow = 32;
+// How many earlier places of the same four bytes are tried.
+constexpr unsigned kChain = 8;
+constexpr unsigned kHashBits = 14;
+constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+constexpr unsigned kEndOfBlock = 256;
+constexpr unsigned kLitLenCodes = 286;
+constexpr unsigned kDistanceCodes = 30;
+
+// One parsed symbol: a literal byte (distance 0) or a match.
+struct Symbol {
+  std::uint16_t value;     // the byte, or the match length
+  std::uint16_t distance;  // 0 for a literal, else 1 to 32768
+};
+
+std::size_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+  std::size_t n = 0;
+  while (n + 8 <= limit) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x != y) return n + static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);  // little-endian loads
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+std::uint32_t Hash(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+// A change starts at i when its byte differs from the one before: only those are hashed,
+// so a run is found from its first byte, and long runs cost no inserts.
+bool StartsChange(const std::uint8_t* data, std::size_t i) { return i == 0 || data[i] != data[i - 1]; }
+
+struct Match {
+  std::size_t length = 0;
+  std::size_t distance = 0;
+};
+
+// The parser's tables, kept by each thread from one picture to the next.
+struct Tables {
+  std::vector<std::uint32_t> head;
+  std::vector<std::uint32_t> previous;
+  std::vector<Symbol> symbols;
+};
+
+Tables& ThreadTables() {
+  thread_local Tables tables;
+  return tables;
+}
+
+class Parser {
+ public:
+  Parser(const std::uint8_t* data, std::size_t size, std::size_t stride, Tables& tables)
+      : m_data(data), m_size(size), m_stride(stride >= 2 && stride < kWindow ? stride : 0),
+        m_head(tables.head), m_previous(tables.previous) {
+    m_head.assign(std::size_t{1} << kHashBits, kEmpty);
+    // Only places already hashed are read back: what an earlier picture left is never seen.
+    if (m_previous.size() < size) m_previous.resize(size);
+  }
+
+  // The longest match at i among the byte before, the last match's distance, the row
+  // above and a byte to either side of it, and earlier places of the same four bytes;
+  // hashes i when a change starts there.
+  Match Best(std::size_t i) {
+    Match best;
+    const std::size_t limit = std::min(kMaxMatch, m_size - i);
+    auto consider = [&](std::size_t distance) {
+      const std::size_t length = MatchLength(m_data + i, m_data + i - distance, limit);
+      if (length > best.length) best = {length, distance};
+    };
+    if (i >= 1) consider(1);
+    if (m_last > 1 && i >= m_last && best.length < limit) consider(m_last);
+    if (m_stride && i > m_stride) {
+      for (const std::size_t d : {m_stride, m_stride - 1, m_stride + 1}) {
+        if (d != m_last && best.length < limit) consider(d);
+      }
+    }
+    if (i + 4 <= m_size && StartsChange(m_data, i)) {
+      std::uint32_t& slot = m_head[Hash(m_data + i)];
+      std::uint32_t at = slot;
+      for (unsigned k = 0; k < kChain && at != kEmpty && i - at <= kWindow && best.length < limit; ++k) {
+        consider(i - at);
+        at = m_previous[at];
+      }
+      m_previous[i] = slot;
+      slot = static_cast<std::uint32_t>(i);
+    }
+    return best;
+  }
+
+  // Hashes the changes that start in [from, to): eight bytes at a time over runs.
+  void Skip(std::size_t from, std::size_t to) {
+    const std::size_t last = m_size >= 4 ? m_size - 4 : 0;
+    to = std::min(to, last + 1);
+    for (std::size_t j = std::max<std::size_t>(from, 1); j < to;) {
+      if (j + 8 <= m_size) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, m_data + j, 8);
+        std::memcpy(&y, m_data + j - 1, 8);
+        if (x == y) {
+          j += 8;
+          continue;
+        }
+        j += static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);
+        if (j < to) Insert(j);
+        ++j;
+        continue;
+      }
+      if (StartsChange(m_data, j)) Insert(j);
+      ++j;
+    }
+  }
+
+ private:
+  void Insert(std::size_t j) {
+    std::uint32_t& slot = m_head[Hash(m_data + j)];
+    m_previous[j] = slot;
+    slot = static_cast<std::uint32_t>(j);
+  }
+
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+  std::size_t m_stride;
+  std::vector<std::uint32_t>& m_head;
+  std::vector<std::uint32_t>& m_previous;  // the position hashed before, by position
+
+ public:
+  std::size_t m_last = 0;  // the distance of the last match
+};
+
+// Greedy with one step of lazy matching: a match is put off by a byte when the next
+// position starts a longer one.
+void Parse(const std::uint8_t* data, std::size_t size, std::size_t stride, Tables& tables) {
+  Parser parser(data, size, stride, tables);
+  std::vector<Symbol>& symbols = tables.symbols;
+  symbols.clear();
+  std::size_t i = 0;
+  Match current = size ? parser.Best(0) : Match{};
+  while (i < size) {
+    if (current.length < kMinMatch) {
+      symbols.push_back({data[i], 0});
+      ++i;
+      if (i < size) current = parser.Best(i);
+      continue;
+    }
+    if (current.length < kLazyBelow && i + 1 < size) {
+      const Match next = parser.Best(i + 1);
+      if (next.length > current.length) {
+        symbols.push_back({data[i], 0});
+        ++i;
+        current = next;
+        continue;
+      }
+      if (current.distance != stride) parser.Skip(i + 2, i + current.length);
+    } else if (current.distance != stride) {
+      parser.Skip(i + 1, i + current.length);
+    }
+    symbols.push_back({static_cast<std::uint16_t>(current.length), static_cast<std::uint16_t>(current.distance)});
+    parser.m_last = current.distance;
+    i += current.length;
+    if (i < size) current = parser.Best(i);
+  }
+}
+
+// Length code 257..285 of a match length, its extra bits and their value.
+struct Code {
+  unsigned code;
+  unsigned extraBits;
+  unsigned extra;
+};
+
+unsigned FloorLog2(std::size_t v) { return 63u - static_cast<unsigned>(__builtin_clzll(v)); }
+
+Code LengthCodeOf(std::size_t length) {
+  if (length == kMaxMatch) return {285, 0, 0};
+  if (length <= 10) return {static_cast<unsigned>(254 + length), 0, 0};
+  const std::size_t l = length - 3;
+  const unsigned b = FloorLog2(l);
+  const unsigned top = static_cast<unsigned>(l >> (b - 2)) & 3;
+  return {257 + 4 * (b - 1) + top, b - 2, static_cast<unsigned>(l - ((4u | top) << (b - 2)))};
+}
+
+Code DistanceCodeOf(std::size_t distance) {
+  const std::size_t d = distance - 1;
+  if (d < 4) return {static_cast<unsigned>(d), 0, 0};
+  const unsigned b = FloorLog2(d);
+  const unsigned top = static_cast<unsigned>(d >> (b - 1)) & 1;
+  return {2 * b + top, b - 1, static_cast<unsigned>(d - ((2u | top) << (b - 1)))};
+}
+
+// Both from tables made once: every length, and the distance codes of 1 to 256 and of
+// each 128 after (their codes change no more often).
+Code LengthCode(std::size_t length) {
+  static const std::array<Code, kMaxMatch + 1> table = [] {
+    std::array<Code, kMaxMatch + 1> codes{};
+    for (std::size_t l = kMinMatch; l <= kMaxMatch; ++l) codes[l] = LengthCodeOf(l);
+    return codes;
+  }();
+  return table[length];
+}
+
+Code DistanceCode(std::size_t distance) {
+  struct DistanceTables {
+    std::array<std::uint8_t, 512> code;
+    std::array<std::uint32_t, kDistanceCodes> base;
+    std::array<std::uint8_t, kDistanceCodes> extraBits;
+  };
+  static const DistanceTables tables = [] {
+    DistanceTables t{};
+    for (std::size_t d = 1; d <= 256; ++d) t.code[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d).code);
+    for (std::size_t k = 2; k < 256; ++k) t.code[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1).code);
+    for (std::size_t d = kWindow; d >= 1; --d) {
+      const Code c = DistanceCodeOf(d);
+      t.base[c.code] = static_cast<std::uint32_t>(d - c.extra);
+      t.extraBits[c.code] = static_cast<std::uint8_t>(c.extraBits);
+    }
+    return t;
+  }();
+  const std::size_t d = distance - 1;
+  const unsigned code = d < 256 ? tables.code[d] : tables.code[256 + (d >> 7)];
+  return {code, tables.extraBits[code], static_cast<unsigned>(distance - tables.base[code])};
+}
+
+// Huffman code lengths of at most `limit` bits for `freq`; unused symbols get 0. With
+// fewer than two used symbols, the first unused ones are given length 1 so that every
+// decoder sees a complete code.
+std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> freq, unsigned limit) {
+  const std::size_t n = freq.size();
+  std::size_t used = 0;
+  for (const std::uint32_t f : freq) used += f != 0;
+  for (std::size_t s = 0; used < 2 && s < n; ++s) {
+    if (freq[s] == 0) {
+      freq[s] = 1;
+      ++used;
+    }
+  }
+  std::vector<std::uint8_t> lengths(n, 0);
+  for (;;) {
+    // Nodes: leaves 0..n-1, then inner nodes; ties broken by node number.
+    std::vector<std::uint64_t> weight(freq.begin(), freq.end());
+    std::vector<std::size_t> parent(n, 0);
+    using Item = std::pair<std::uint64_t, std::size_t>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    for (std::size_t s = 0; s < n; ++s) {
+      if (freq[s]) queue.push({freq[s], s});
+    }
+    while (queue.size() > 1) {
+      const Item a = queue.top();
+      queue.pop();
+      const Item b = queue.top();
+      queue.pop();
+      const std::size_t node = weight.size();
+      weight.push_back(a.first + b.first);
+      parent.push_back(0);
+      parent[a.second] = node;
+      parent[b.second] = node;
+      queue.push({a.first + b.first, node});
+    }
+    const std::size_t root = weight.size() - 1;
+    std::vector<unsigned> depth(weight.size(), 0);
+    for (std::size_t node = root; node-- > 0;) depth[node] = depth[parent[node]] + 1;
+    unsigned deepest = 0;
+    for (std::size_t s = 0; s < n; ++s) {
+      lengths[s] = freq[s] ? static_cast<std::uint8_t>(depth[s]) : 0;
+      deepest = std::max<unsigned>(deepest, lengths[s]);
+    }
+    if (deepest <= limit) return lengths;
+    for (std::uint32_t& f : freq) {
+      if (f) f = std::max<std::uint32_t>(1, f >> 1);
+    }
+  }
+}
+
+// Canonical codes, bit-reversed for deflate's least-significant-first order.
+std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& lengths) {
+  std::array<std::uint16_t, 16> count{};
+  for (const std::uint8_t l : lengths) count[l]++;
+  count[0] = 0;
+  std::array<std::uint16_t, 16> next{};
+  unsigned code = 0;
+  for (unsigned bits = 1; bits < 16; ++bits) {
+    code = (code + count[bits - 1]) << 1;
+    next[bits] = static_cast<std::uint16_t>(code);
+  }
+  std::vector<std::uint16_t> codes(lengths.size(), 0);
+  for (std::size_t s = 0; s < lengths.size(); ++s) {
+    const unsigned l = lengths[s];
+    if (!l) continue;
+    unsigned c = next[l]++;
+    unsigned reversed = 0;
+    for (unsigned k = 0; k < l; ++k, c >>= 1) reversed = reversed << 1 | (c & 1);
+    codes[s] = static_cast<std::uint16_t>(reversed);
+  }
+  return codes;
+}
+
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
+  void Put(std::uint32_t value, unsigned bits) {
+    m_bits |= static_cast<std::uint64_t>(value) << m_count;
+    m_count += bits;
+    while (m_count >= 8) {
+      m_out.push_back(static_cast<std::uint8_t>(m_bits));
+      m_bits >>= 8;
+      m_count -= 8;
+    }
+  }
+  void Flush() {
+    if (m_count) m_out.push_back(static_cast<std::uint8_t>(m_bits));
+    m_bits = 0;
+    m_count = 0;
+  }
+
+ private:
+  std::vector<std::uint8_t>& m_out;
+  std::uint64_t m_bits = 0;
+  unsigned m_count = 0;
+};
+
+// The code lengths of both codes, run-length coded with 16, 17 and 18: (symbol, extra).
+std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(const std::vector<std::uint8_t>& lengths) {
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
+  for (std::size_t i = 0; i < lengths.size();) {
+    const std::uint8_t l = lengths[i];
+    std::size_t run = 1;
+    while (i + run < lengths.size() && lengths[i + run] == l) ++run;
+    i += run;
+    if (l == 0) {
+      while (run >= 11) {
+        const std::size_t n = std::min<std::size_t>(run, 138);
+        out.push_back({18, static_cast<std::uint8_t>(n - 11)});
+        run -= n;
+      }
+      if (run >= 3) {
+        out.push_back({17, static_cast<std::uint8_t>(run - 3)});
+        run = 0;
+      }
+    } else {
+      out.push_back({l, 0});
+      --run;
+      while (run >= 3) {
+        const std::size_t n = std::min<std::size_t>(run, 6);
+        out.push_back({16, static_cast<std::uint8_t>(n - 3)});
+        run -= n;
+      }
+    }
+    for (; run > 0; --run) out.push_back({l, 0});
+  }
+  return out;
+}
+
+void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits) {
+  std::vector<std::uint32_t> litLenFreq(kLitLenCodes, 0);
+  std::vector<std::uint32_t> distanceFreq(kDistanceCodes, 0);
+  for (const Symbol& s : symbols) {
+    if (s.distance == 0) {
+      litLenFreq[s.value]++;
+    } else {
+      litLenFreq[LengthCode(s.value).code]++;
+      distanceFreq[DistanceCode(s.distance).code]++;
+    }
+  }
+  litLenFreq[kEndOfBlock]++;
+  const std::vector<std::uint8_t> litLenLengths = CodeLengths(litLenFreq, 15);
+  const std::vector<std::uint8_t> distanceLengths = CodeLengths(distanceFreq, 15);
+  std::size_t litLenCount = kLitLenCodes;
+  while (litLenCount > 257 && litLenLengths[litLenCount - 1] == 0) --litLenCount;
+  std::size_t distanceCount = kDistanceCodes;
+  while (distanceCount > 1 && distanceLengths[distanceCount - 1] == 0) --distanceCount;
+
+  std::vector<std::uint8_t> all(litLenLengths.begin(), litLenLengths.begin() + static_cast<long>(litLenCount));
+  all.insert(all.end(), distanceLengths.begin(), distanceLengths.begin() + static_cast<long>(distanceCount));
+  const auto runs = RunLengths(all);
+  std::vector<std::uint32_t> lengthFreq(19, 0);
+  for (const auto& run : runs) lengthFreq[run.first]++;
+  const std::vector<std::uint8_t> lengthLengths = CodeLengths(lengthFreq, 7);
+  const std::vector<std::uint16_t> lengthCodes = Codes(lengthLengths);
+  static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  std::size_t lengthCount = 19;
+  while (lengthCount > 4 && lengthLengths[kOrder[lengthCount - 1]] == 0) --lengthCount;
+
+  bits.Put(1, 1);  // the last block
+  bits.Put(2, 2);  // dynamic Huffman codes
+  bits.Put(static_cast<std::uint32_t>(litLenCount - 257), 5);
+  bits.Put(static_cast<std::uint32_t>(distanceCount - 1), 5);
+  bits.Put(static_cast<std::uint32_t>(lengthCount - 4), 4);
+  for (std::size_t k = 0; k < lengthCount; ++k) bits.Put(lengthLengths[kOrder[k]], 3);
+  static constexpr unsigned kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+  for (const auto& run : runs) {
+    bits.Put(lengthCodes[run.first], lengthLengths[run.first]);
+    if (kRunExtraBits[run.first]) bits.Put(run.second, kRunExtraBits[run.first]);
+  }
+
+  const std::vector<std::uint16_t> litLenCodes = Codes(litLenLengths);
+  const std::vector<std::uint16_t> distanceCodes = Codes(distanceLengths);
+  for (const Symbol& s : symbols) {
+    if (s.distance == 0) {
+      bits.Put(litLenCodes[s.value], litLenLengths[s.value]);
+      continue;
+    }
+    const Code length = LengthCode(s.value);
+    bits.Put(litLenCodes[length.code], litLenLengths[length.code]);
+    if (length.extraBits) bits.Put(length.extra, length.extraBits);
+    const Code distance = DistanceCode(s.distance);
+    bits.Put(distanceCodes[distance.code], distanceLengths[distance.code]);
+    if (distance.extraBits) bits.Put(distance.extra, distance.extraBits);
+  }
+  bits.Put(litLenCodes[kEndOfBlock], litLenLengths[kEndOfBlock]);
+}
+
+}  // namespace
+
+void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride, std::vector<std::uint8_t>& out) {
+  out.push_back(0x78);  // deflate, 32 KiB window
+  out.push_back(0x9C);
+  Tables& tables = ThreadTables();
+  Parse(data, size, stride, tables);
+  BitWriter bits(out);
+  WriteBlock(tables.symbols, bits);
+  bits.Flush();
+  const std::uint32_t adler = libdeflate_adler32(1, data, size);
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));
+}
+
+}  // namespace png

@@ -1,0 +1,16 @@
+// A zlib stream for PNG rows of few colours: one dynamic-Huffman deflate block whose
+// matches come from the row above, the byte before, the last match's distance and earlier
+// places of the same four bytes where a change starts. Quick on long runs and repeated
+// rows; the same bytes for the same rows, on every thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace png {
+
+// Appends the zlib stream of `size` bytes at `data`, rows of `stride` bytes, to `out`.
+void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride, std::vector<std::uint8_t>& out);
+
+}  // namespace png

@@ -1,0 +1,215 @@
+// The whole-file writer on its own: what it does with a name that is taken, and the one
+// result every failure comes back as.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/file_writer.h"
+#include "tests/support/pdb_fixture.h"
+
+namespace {
+
+using fixture::Bytes;
+using platform::WriteOptions;
+using platform::WriteStage;
+
+mode_t LinkMode(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+TEST(FileWriter, TakenNamesWithLinksReplacedOrLeftAlone) {
+  const Bytes data(3000, 0x42);
+  const Bytes victim(17, 0x11);
+  enum class Then { Written, LeftAlone, Refused };
+  struct Case {
+    const char* what;
+    std::function<void(fixture::TempDir&, const std::string& name)> plant;
+    bool onlyIfFree;
+    Then then;
+  };
+  const Case cases[] = {
+      {"a free name", [](fixture::TempDir&, const std::string&) {}, false, Then::Written},
+      {"a free name, only if free", [](fixture::TempDir&, const std::string&) {}, true,
+       Then::Written},
+      {"a link to a file",
+       [&](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::symlink(d.Write("victim", victim).c_str(), name.c_str()), 0);
+       },
+       false, Then::Written},
+      {"a dangling link",
+       [](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::symlink(d.File("created").c_str(), name.c_str()), 0);
+       },
+       false, Then::Written},
+      {"a link to a folder",
+       [](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::mkdir(d.File("folder").c_str(), 0755), 0);
+         ASSERT_EQ(::symlink(d.File("folder").c_str(), name.c_str()), 0);
+       },
+       false, Then::Written},
+      {"a file, only if free",
+       [&](fixture::TempDir& d, const std::string&) { d.Write("out/name", victim); }, true,
+       Then::LeftAlone},
+      {"a link to a file, only if free",
+       [&](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::symlink(d.Write("victim", victim).c_str(), name.c_str()), 0);
+       },
+       true, Then::LeftAlone},
+      {"a dangling link, only if free",
+       [](fixture::TempDir& d, const std::string& name) {
+         ASSERT_EQ(::symlink(d.File("created").c_str(), name.c_str()), 0);
+       },
+       true, Then::LeftAlone},
+      {"a folder",
+       [](fixture::TempDir&, const std::string& name) {
+         ASSERT_EQ(::mkdir(name.c_str(), 0755), 0);
+       },
+       false, Then::Refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("out").c_str(), 0755), 0);
+    const std::string name = dir.File("out/name");
+    c.plant(dir, name);
+    const mode_t before = LinkMode(name);
+    const std::set<std::string> outside = fixture::Listing(dir.Path());
+    WriteOptions options;
+    options.followLink = false;
+    options.onlyIfFree = c.onlyIfFree;
+    const platform::WriteResult result =
+        platform::WriteWholeFile(name, data.data(), data.size(), options);
+
+    // Nothing outside the folder is touched, whatever was planted.
+    EXPECT_EQ(fixture::Listing(dir.Path()), outside);
+    if (fixture::FileExists(dir.File("victim"))) {
+      EXPECT_EQ(fixture::ReadFile(dir.File("victim")), victim);
+    }
+    EXPECT_EQ(fixture::Listing(dir.File("folder")), std::set<std::string>{});
+    switch (c.then) {
+      case Then::Written:
+        EXPECT_FALSE(result.Failed());
+        EXPECT_FALSE(result.leftAlone);
+        EXPECT_TRUE(S_ISREG(LinkMode(name)));
+        EXPECT_EQ(fixture::ReadFile(name), data);
+        break;
+      case Then::LeftAlone:
+        EXPECT_FALSE(result.Failed());
+        EXPECT_TRUE(result.leftAlone);
+        EXPECT_EQ(LinkMode(name), before);
+        break;
+      case Then::Refused:
+        EXPECT_EQ(result.stage, WriteStage::Open);
+        EXPECT_EQ(result.cause, platform::FileErrorCause::AccessDenied);
+        EXPECT_EQ(result.fileName, name);
+        break;
+    }
+    EXPECT_EQ(fixture::Listing(dir.File("out")), std::set<std::string>{"name"})
+        << "no temporary file left";
+  }
+}
+
+TEST(FileWriter, EveryFailureIsOneResultWithItsStageAndName) {
+  fixture::TempDir dir;
+  // Opening: nothing made, the name as given.
+  const std::string missing = dir.File("no folder/x.bmp");
+  const platform::WriteResult open = platform::WriteWholeFile(missing, "abc", 3);
+  EXPECT_EQ(open.stage, WriteStage::Open);
+  EXPECT_EQ(open.cause, platform::FileErrorCause::BadPath);
+  EXPECT_EQ(open.fileName, missing);
+
+  // Writing, new and over an old file: the full path, and the old file as it was.
+  const Bytes old(100, 9);
+  const std::string existing = dir.Write("old.bmp", old);
+  const std::optional<std::string> report = fixture::ReportFromChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || ::chdir(dir.Path().c_str()) != 0)
+      return std::string("setup failed");
+    const Bytes big(5000, 1);
+    std::string text;
+    for (const char* name : {"new.bmp", "old.bmp"}) {
+      const platform::WriteResult r = platform::WriteWholeFile(name, big.data(), big.size());
+      text += std::to_string(static_cast<int>(r.stage)) + " " +
+              std::to_string(static_cast<int>(r.cause)) + " " + r.fileName + ";";
+    }
+    return text;
+  });
+  ASSERT_TRUE(report.has_value());
+  const std::string disk = std::to_string(static_cast<int>(WriteStage::Write)) + " " +
+                           std::to_string(static_cast<int>(platform::FileErrorCause::DiskFull)) +
+                           " ";
+  EXPECT_EQ(*report, disk + dir.File("new.bmp") + ";" + disk + existing + ";");
+  EXPECT_EQ(fixture::ReadFile(existing), old);
+  EXPECT_EQ(fixture::Listing(dir.Path()), std::set<std::string>{"old.bmp"});
+}
+
+}  // namespace
+
+namespace {
+
+// The named way, taken where unnamed files cannot be linked: here /proc is hidden in a
+// mount namespace of the child's own, so that /proc/self/fd is not there to link from.
+TEST(FileWriter, TheNamedWayKeepsLinksAndFreeNamesAsTheUnnamedWayDoes) {
+  fixture::TempDir dir;
+  const Bytes victim(17, 0x11);
+  const std::string target = dir.Write("victim", victim);
+  ASSERT_EQ(::mkdir(dir.File("out").c_str(), 0755), 0);
+  const std::optional<std::string> report = fixture::ReportFromChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::umount2("/proc", MNT_DETACH) != 0) {
+      return "skipped";
+    }
+    if (::access("/proc/self/fd", F_OK) == 0) return "skipped";
+    const Bytes data(3000, 0x42);
+    std::string text;
+    auto write = [&](const std::string& name, bool onlyIfFree) {
+      WriteOptions options;
+      options.followLink = false;
+      options.onlyIfFree = onlyIfFree;
+      const platform::WriteResult r =
+          platform::WriteWholeFile(dir.File("out/" + name), data.data(), data.size(), options);
+      text += name + (r.Failed() ? " failed" : r.leftAlone ? " left alone" : " written") + ";";
+    };
+    ::symlink(target.c_str(), dir.File("out/link").c_str());
+    ::symlink(dir.File("created").c_str(), dir.File("out/dangling").c_str());
+    ::symlink(target.c_str(), dir.File("out/kept").c_str());
+    dir.Write("out/file", victim);
+    write("free", true);
+    write("file", true);
+    write("kept", true);
+    write("dangling", false);
+    write("link", false);
+    for (const char* name : {"free", "dangling", "link"}) {
+      if (!S_ISREG(LinkMode(dir.File(std::string("out/") + name))) ||
+          fixture::ReadFile(dir.File(std::string("out/") + name)) != data) {
+        text += std::string(name) + " is not the new file;";
+      }
+    }
+    if (!S_ISLNK(LinkMode(dir.File("out/kept")))) text += "kept is no link;";
+    if (fixture::ReadFile(dir.File("out/file")) != victim) text += "file was replaced;";
+    if (fixture::ReadFile(target) != victim) text += "the victim was written;";
+    if (fixture::FileExists(dir.File("created"))) text += "the dangling link created its target;";
+    if (fixture::Listing(dir.File("out")).size() != 5) text += "a temporary file was left;";
+    return text;
+  });
+  ASSERT_TRUE(report.has_value());
+  if (*report == "skipped") {
+    GTEST_SKIP() << "needs a mount namespace of its own (root) to hide /proc";
+  }
+  EXPECT_EQ(*report, "free written;file left alone;kept left alone;dangling written;link written;");
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// The PNG encoder: the smallest table and bit depth for the colours a picture shows, and
+// pixels every decoder reads back exactly.
+#include "png/png_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include "png/bitmap_png.h"
+#include "database/bitmap_file.h"
+#include "tests/support/png_decoders.h"
+#include "tests/support/pdb_fixture.h"
+
+namespace {
+
+using pngcheck::Bytes;
+
+// A table of 256 different colours, no two alike.
+std::vector<png::Colour> DistinctColours() {
+  std::vector<png::Colour> colours;
+  for (int i = 0; i < 256; ++i) {
+    colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)});
+  }
+  return colours;
+}
+
+std::vector<png::Colour> PalmColours() {
+  std::vector<png::Colour> colours;
+  for (const PaletteEntry& e : g_palmPalette) colours.push_back({e.red, e.green, e.blue});
+  return colours;
+}
+
+// What a decoder must show: the colour of each index, top row first.
+Bytes Expected(const Bytes& indices, const std::vector<png::Colour>& colours) {
+  Bytes rgb;
+  for (const std::uint8_t index : indices) rgb.insert(rgb.end(), {colours[index].red, colours[index].green, colours[index].blue});
+  return rgb;
+}
+
+// The distinct colours in the order the rows first show them.
+Bytes ColoursInOrderOfFirstSight(const Bytes& indices, const std::vector<png::Colour>& colours) {
+  Bytes plte;
+  std::set<std::uint32_t> seen;
+  for (const std::uint8_t index : indices) {
+    const png::Colour& c = colours[index];
+    if (seen.insert(static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue).second) {
+      plte.insert(plte.end(), {c.red, c.green, c.blue});
+    }
+  }
+  return plte;
+}
+
+png::IndexedPicture TopDown(const Bytes& indices, std::uint32_t width, std::uint32_t height,
+                            const std::vector<png::Colour>& colours) {
+  png::IndexedPicture picture;
+  picture.topRow = indices.data();
+  picture.rowStride = width;
+  picture.width = width;
+  picture.height = height;
+  picture.colours = colours.data();
+  picture.colourCount = colours.size();
+  return picture;
+}
+
+TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
+  struct Case {
+    const char* what;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)> index;
+    std::vector<png::Colour> colours;
+    int depth;
+    std::size_t plteColours;
+  };
+  const auto distinct = DistinctColours();
+  const auto palm = PalmColours();
+  const std::vector<Case> cases = {
+      {"one colour", 320, 256, [](std::uint32_t, std::uint32_t) { return std::uint8_t{125}; }, palm, 1, 1},
+      {"one pixel", 1, 1, [](std::uint32_t, std::uint32_t) { return std::uint8_t{200}; }, distinct, 1, 1},
+      {"two colours, 9 wide (padding bits)", 9, 5,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x + y) % 2 ? 7 : 250); }, distinct, 1, 2},
+      {"three colours, 7 wide", 7, 3, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(10 + (x * y) % 3); },
+       distinct, 2, 3},
+      {"four colours", 320, 256, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(((x / 16) ^ (y / 16)) % 4 * 60); },
+       distinct, 2, 4},
+      {"five colours, 3 wide", 3, 11, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x + 3 * y) % 5); },
+       distinct, 4, 5},
+      {"sixteen colours, 13 wide", 13, 17, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(255 - (x + y) % 16); },
+       distinct, 4, 16},
+      {"seventeen colours", 320, 256, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x / 20 + y) % 17 * 15); },
+       distinct, 8, 17},
+      {"every colour", 320, 256, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(x * 31 + y * 17); },
+       distinct, 8, 256},
+      // Indices 230 to 255 of the Palm table are all black: one colour in the file.
+      {"the Palm blacks and white", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(x % 40 == 0 ? 0 : 230 + (x + y) % 26); }, palm, 1, 2},
+      {"noise", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x * 2654435761u ^ y * 40503u) >> 13); },
+       distinct, 8, 256},
+      // Rows longer than deflate's 32 KiB window, of runs, steps and repeats.
+      {"rows wider than the window", 40000, 3,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(y == 1 ? x % 300 / 7 : x / 1000 + y); },
+       distinct, 8, 43},
+      {"the benchmark's pattern", 320, 256,
+       [pattern = fixture::PatternPicture(3)](std::uint32_t x, std::uint32_t y) { return pattern[y * 320 + x]; }, palm, 8, 63},
+  };
+  const bool magick = pngcheck::HaveMagick();
+  fixture::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes indices;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+      for (std::uint32_t x = 0; x < c.width; ++x) indices.push_back(c.index(x, y));
+    }
+    const png::EncodedFile file = png::EncodeIndexed(TopDown(indices, c.width, c.height, c.colours));
+    ASSERT_EQ(file.error, "");
+    const pngcheck::Header header = pngcheck::ReadHeader(file.bytes);
+    EXPECT_EQ(header.chunks, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(header.width, c.width);
+    EXPECT_EQ(header.height, c.height);
+    EXPECT_EQ(header.colourType, 3);
+    EXPECT_EQ(header.depth, c.depth);
+    EXPECT_EQ(header.plte.size(), 3 * c.plteColours);
+    EXPECT_EQ(header.plte, ColoursInOrderOfFirstSight(indices, c.colours));
+    const Bytes expected = Expected(indices, c.colours);
+    EXPECT_EQ(pngcheck::SpngRgb(file.bytes), expected) << "libspng";
+    EXPECT_EQ(pngcheck::QtRgb(file.bytes), expected) << "Qt";
+    if (magick && c.width <= 16000) {  // Debian's ImageMagick policy refuses wider pictures
+      EXPECT_EQ(pngcheck::MagickRgb(dir.Write("case.png", file.bytes)), expected) << "ImageMagick";
+    }
+  }
+}
+
+TEST(PngEncoderTest, RowsStoredBottomFirstGiveTheSameFileAndEveryThreadTheSameBytes) {
+  const Bytes top = fixture::PatternPicture(5);
+  Bytes bottom(top.size());
+  for (std::size_t y = 0; y < 256; ++y) std::copy_n(&top[y * 320], 320, &bottom[(255 - y) * 320]);
+  const auto palm = PalmColours();
+  const png::EncodedFile reference = png::EncodeIndexed(TopDown(top, 320, 256, palm));
+  ASSERT_EQ(reference.error, "");
+  png::IndexedPicture flipped = TopDown(bottom, 320, 256, palm);
+  flipped.topRow = bottom.data() + 255 * 320;
+  flipped.rowStride = -320;
+  EXPECT_EQ(png::EncodeIndexed(flipped).bytes, reference.bytes);
+
+  // The bitmap file image (bottom row first, behind its header) gives the same file.
+  Bytes image(kBitmapFileBytes);
+  std::copy(bottom.begin(), bottom.end(), image.begin() + kBitmapHeaderBytes);
+  EXPECT_EQ(png::EncodeBitmapImage(image.data()).bytes, reference.bytes);
+
+  std::array<std::vector<std::uint8_t>, 8> results;
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&result, &top, &palm] {
+      for (int k = 0; k < 20; ++k) result = png::EncodeIndexed(TopDown(top, 320, 256, palm)).bytes;
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& result : results) EXPECT_EQ(result, reference.bytes);
+}
+
+TEST(PngEncoderTest, RefusesWhatItCannotWrite) {
+  const auto distinct = DistinctColours();
+  const Bytes indices(6, 3);
+  struct Case {
+    const char* what;
+    png::IndexedPicture picture;
+  };
+  png::IndexedPicture outside = TopDown(indices, 3, 2, distinct);
+  outside.colourCount = 3;  // index 3 has no colour
+  png::IndexedPicture noTable = TopDown(indices, 3, 2, distinct);
+  noTable.colourCount = 0;
+  png::IndexedPicture tooMany = TopDown(indices, 3, 2, distinct);
+  tooMany.colourCount = 257;
+  png::IndexedPicture noWidth = TopDown(indices, 0, 2, distinct);
+  png::IndexedPicture huge = TopDown(indices, 1u << 20, 1u << 20, distinct);
+  for (const Case& c : {Case{"an index outside the table", outside}, Case{"no colours", noTable},
+                        Case{"more than 256 colours", tooMany}, Case{"no width", noWidth}, Case{"too large", huge}}) {
+    SCOPED_TRACE(c.what);
+    const png::EncodedFile file = png::EncodeIndexed(c.picture);
+    EXPECT_EQ(file.error.rfind("PNG encoder: ", 0), 0u) << file.error;
+    EXPECT_TRUE(file.bytes.empty());
+  }
+  EXPECT_NE(png::EncodeRgb(indices.data(), 0, 1).error, "");
+}
+
+TEST(PngEncoderTest, RgbDecodesExactly) {
+  for (const auto& [width, height] : {std::pair<std::uint32_t, std::uint32_t>{37, 23}, {1, 1}, {128, 102}}) {
+    SCOPED_TRACE(width);
+    Bytes rgb;
+    std::uint32_t state = width * 7919u + height;
+    for (std::uint32_t i = 0; i < width * height * 3; ++i) {
+      state = state * 1103515245u + 12345u;
+      rgb.push_back(i % 5 == 0 ? static_cast<std::uint8_t>(state >> 16) : static_cast<std::uint8_t>(i / 97));
+    }
+    const png::EncodedFile file = png::EncodeRgb(rgb.data(), width, height);
+    ASSERT_EQ(file.error, "");
+    const pngcheck::Header header = pngcheck::ReadHeader(file.bytes);
+    EXPECT_EQ(header.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(header.colourType, 2);
+    EXPECT_EQ(header.depth, 8);
+    EXPECT_EQ(pngcheck::SpngRgb(file.bytes), rgb) << "libspng";
+    EXPECT_EQ(pngcheck::QtRgb(file.bytes), rgb) << "Qt";
+  }
+}
+
+}  // namespace
