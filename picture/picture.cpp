@@ -328,6 +328,10 @@ bool CPicture::SaveToBitmapFile(std::string path, LinkAtName link) {
   throw platform::CFileException(result.cause, result.fileName);
 }
 
+const std::vector<std::uint8_t>* CPicture::Bytes() const {
+  return m_picture ? &m_picture->bytes : nullptr;
+}
+
 bool LoadPicture(CImageDatabase& database, std::int32_t n, CPicture& picture) {
   const std::uint8_t* image = nullptr;
   std::int32_t imageSize = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class CDC;
@@ -42,6 +43,8 @@ class CPicture {
   bool SaveToBitmapFile(std::string path, LinkAtName link = LinkAtName::WriteThrough);
 
   bool HasPicture() const { return m_picture != nullptr; }
+  // The bytes the picture was made from, which SaveToBitmapFile writes; null without one.
+  const std::vector<std::uint8_t>* Bytes() const;
 
   std::int32_t m_height = 0;
   std::int32_t m_width = 0;

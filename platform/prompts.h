@@ -37,6 +37,8 @@ struct FileDialogRequest {
   bool fileMustExist = false;
   bool overwritePrompt = false;
   bool hideReadOnly = false;
+  std::string initialFolder;      // where it starts; empty: where it would anyway
+  int* chosenType = nullptr;      // when given, receives the place of the type chosen
 };
 
 class IPrompts {

@@ -1,5 +1,7 @@
 #include "platform/qt_prompts.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -84,6 +86,15 @@ QString QtDefaultSuffix(const std::string& defaultExtension) {
   return suffix;
 }
 
+QString QtTypeSuffix(const FileFilterEntry& entry, const QString& fallback) {
+  if (entry.patterns.size() != 1) return fallback;
+  const std::string& pattern = entry.patterns.front();
+  if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return fallback;
+  const std::string extension = pattern.substr(2);
+  if (extension.find_first_of("*?[") != std::string::npos) return fallback;
+  return QString::fromUtf8(extension.c_str());
+}
+
 Answer QtPrompts::ShowMessage(const MessageRequest& request) {
   QMessageBox box(static_cast<QWidget*>(request.owner));
   UseLightPalette(&box);
@@ -129,13 +140,29 @@ std::optional<std::string> QtPrompts::ShowFileDialog(const FileDialogRequest& re
       }
     }
   }
-  dialog.setDefaultSuffix(QtDefaultSuffix(request.defaultExtension));
+  const QString defaultSuffix = QtDefaultSuffix(request.defaultExtension);
+  dialog.setDefaultSuffix(defaultSuffix);
+  // The dialog's names are the types' own (set above), so a type is known by its place.
+  auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  if (!defaultSuffix.isEmpty() && types) {
+    // A bare name gets the extension of the type chosen, where it names one.
+    QObject::connect(types, QOverload<int>::of(&QComboBox::currentIndexChanged), &dialog,
+                     [&](int k) {
+                       if (k < 0 || k >= static_cast<int>(entries.size())) return;
+                       const FileFilterEntry& entry = entries[static_cast<std::size_t>(k)];
+                       dialog.setDefaultSuffix(QtTypeSuffix(entry, defaultSuffix));
+                     });
+  }
+  if (!request.initialFolder.empty()) {
+    dialog.setDirectory(QFile::decodeName(request.initialFolder.c_str()));
+  }
   if (!request.initialName.empty()) dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
 
   const PromptOpen open;
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
+  if (request.chosenType) *request.chosenType = types ? std::max(0, types->currentIndex()) : 0;
   return QFile::encodeName(chosen.first()).toStdString();
 }
 

@@ -34,6 +34,9 @@ QStringList QtNameFilters(const std::vector<FileFilterEntry>& entries);
 
 // The suffix Qt appends to a name typed without extension: ".PDB" and "PDB" give "PDB".
 QString QtDefaultSuffix(const std::string& defaultExtension);
+// The extension a type names, when it names one (a single pattern "*.ext"); otherwise
+// `fallback`.
+QString QtTypeSuffix(const FileFilterEntry& entry, const QString& fallback);
 
 class QtPrompts final : public IPrompts {
  public:

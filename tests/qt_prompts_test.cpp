@@ -216,6 +216,39 @@ TEST_F(QtFileDialogTest, SaveDialogOffersTheChoicesByTheirOwnNamesFirstSelected)
   EXPECT_EQ(prompts.ShowFileDialog(request), dir.File("DaubrixImage.bmp"));
 }
 
+TEST_F(QtFileDialogTest, ABareNameGetsTheChosenTypesExtensionAndTheTypeIsReported) {
+  struct Case {
+    int picks;  // times the user moves down the list of types
+    const char* typed;
+    const char* written;
+  } cases[] = {
+      {0, "DaubrixImage", "DaubrixImage.bmp"}, {1, "DaubrixImage", "DaubrixImage.png"},
+      {2, "DaubrixImage", "DaubrixImage.bmp"}, {0, "sunset.png", "sunset.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.picks) + " " + c.typed);
+    platform::FileDialogRequest request;
+    request.owner = &owner;
+    request.save = true;
+    request.defaultExtension = "bmp";
+    request.initialName = "DaubrixImage";
+    request.filter = "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (*.*)|*.*||";
+    request.initialFolder = dir.Path();
+    int chosen = -1;
+    request.chosenType = &chosen;
+    auto driver = WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+      EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.Path()) << "starts in the folder given";
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      for (int k = 0; k < c.picks; ++k) QTest::keyClick(types, Qt::Key_Down);
+      EXPECT_EQ(types->currentIndex(), c.picks);
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(c.typed);
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(prompts.ShowFileDialog(request), dir.File(c.written));
+    EXPECT_EQ(chosen, c.picks);
+  }
+}
+
 TEST_F(QtFileDialogTest, AsksBeforeOverwritingOnlyWhenTold) {
   for (const bool overwritePrompt : {true, false}) {
     SCOPED_TRACE(overwritePrompt);

@@ -23,7 +23,8 @@ using readertest::BitmapImage;
 using fixture::Listing;
 using readertest::Reader;
 
-const char kFilter[] = "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||";
+// Bitmap first (selected when the dialog opens), then PNG, then everything.
+const char kFilter[] = "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (*.*)|*.*||";
 
 std::vector<fixture::Bytes> Patterns(int count) {
   std::vector<fixture::Bytes> pictures;

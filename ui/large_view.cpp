@@ -16,12 +16,14 @@ bool LargeView::Show(CImageDatabase& database, std::int32_t index) {
                    0, 0);
   }
   m_shownIndex = index;
+  if (onShown) onShown(index);
   return true;
 }
 
 void LargeView::Erase(const QColor& face) {
   m_area->EraseSurface(face);
   m_shownIndex = -1;
+  if (onErased) onErased();
 }
 
 void LargeView::Describe(std::int32_t imageCount) {

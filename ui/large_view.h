@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <cstdint>
+#include <functional>
 
 class CImageDatabase;
 
@@ -23,6 +24,11 @@ class LargeView {
   void Erase(const QColor& face);
   // Tells assistive technology which picture the view shows.
   void Describe(std::int32_t imageCount);
+
+  // Told of each picture drawn, while the shared bitmap file image holds it, and of each
+  // erase.
+  std::function<void(std::int32_t index)> onShown;
+  std::function<void()> onErased;
 
  private:
   platform::SurfaceWidget* m_area = nullptr;

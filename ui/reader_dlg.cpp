@@ -14,6 +14,7 @@
 #include "ui/reader_layout.h"
 #include "ui/strip_control.h"
 #include "ui/texts.h"
+#include "ui/view_extras.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   });
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) FocusFirstControl();
+  new CViewExtras(this, m_largeView);  // the picture window, copy, drag out, the tooltip
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }

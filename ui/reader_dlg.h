@@ -126,6 +126,7 @@ class CReaderDlg : public ui::TemplateDialog {
   std::string m_exportFolder;
   // Save All Images is running: its many names replace a symbolic link, never follow it.
   bool m_savingAll = false;
+  int m_saveType = 0;  // the file type chosen in the last save dialog
 
   ui::LargeView m_largeView;
   ui::StripView m_stripView;

@@ -8,11 +8,11 @@
 #include "picture/picture.h"
 #include "platform/qt_palette.h"
 #include "platform/qt_prompt_safe.h"
+#include "ui/export_formats.h"
 #include "ui/reader_dlg.h"
 
 namespace {
 
-const char kBitmapFilter[] = "Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||";
 // 192 characters.
 const char kSaveAllFormat[] =
     "This will save all images as: %s1.bmp, %s2.bmp, ..., %s%d.bmp. \n"
@@ -85,13 +85,13 @@ void CReaderDlg::OnSaveImage() {
   request.save = true;
   request.initialName = Format("DaubrixImage%d", m_current + 1);
   request.defaultExtension = "bmp";
-  request.filter = kBitmapFilter;
+  ui::PrepareSaveDialog(request, &m_saveType);
   request.hideReadOnly = true;
   request.overwritePrompt = true;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
   auto [folder, name] = SplitChosenPath(*path);
-  m_exportFolder = folder;
+  m_exportFolder = ui::RememberExport(folder);
   SaveImage(m_current, name);
 }
 
@@ -101,7 +101,7 @@ void CReaderDlg::OnSaveAllImages() {
   request.owner = this;
   request.save = true;
   request.initialName = "DaubrixImage";
-  request.filter = kBitmapFilter;
+  ui::PrepareSaveDialog(request, &m_saveType);
   request.hideReadOnly = true;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
@@ -109,12 +109,13 @@ void CReaderDlg::OnSaveAllImages() {
 
   platform::MessageRequest confirm;
   confirm.owner = this;
-  confirm.text = Format(kSaveAllFormat, base.c_str(), base.c_str(), base.c_str(), m_imageCount);
+  confirm.text = Format(ui::ForType(kSaveAllFormat, m_saveType).c_str(), base.c_str(), base.c_str(),
+                        base.c_str(), m_imageCount);
   confirm.caption = "Save all images?";
   confirm.icon = platform::Icon::Question;
   confirm.buttons = platform::Buttons::OkCancel;
   if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
-  m_exportFolder = folder;
+  m_exportFolder = ui::RememberExport(folder);
   SaveAllImages(base);
 }
 
@@ -131,8 +132,7 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
     platform::Prompts().ShowMessage(failure);
     return false;
   }
-  picture.SaveToBitmapFile(m_exportFolder + name, m_savingAll ? CPicture::LinkAtName::Replace
-                                                             : CPicture::LinkAtName::WriteThrough);
+  ui::SavePicture(picture, m_exportFolder + name, m_saveType, m_savingAll);
   return true;
 }
 
@@ -144,7 +144,8 @@ bool CReaderDlg::SaveAllImages(std::string base) {
     ~Running() { flag = false; }  // also when a failed write throws out of the loop
   } running(m_savingAll);
   for (std::int32_t i = 0; i < m_imageCount; ++i) {
-    const std::string name = Format("%s%d.bmp", base.c_str(), i + 1);
+    const std::string name =
+        Format(ui::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);
     progress->Step(i, m_imageCount, name);
     SaveImage(i, name);
   }

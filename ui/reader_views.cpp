@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "platform/qt_dc.h"
+#include "ui/folder_settings.h"
 #include "ui/reader_dlg.h"
 
 void CReaderDlg::OnOpenDatabase() {
@@ -13,12 +14,15 @@ void CReaderDlg::OnOpenDatabase() {
   request.initialName = "DaubrixProImagesHR.PDB";
   request.filter = "Palm Database File (*.PDB)|*.PDB||";
   request.fileMustExist = true;
+  request.initialFolder = folders::OpenStart();
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
+  folders::DatabaseOpened(*path, true);
   OpenChosenDatabase(*path);
 }
 
 void CReaderDlg::OpenDatabaseFile(const std::string& path) {
+  folders::DatabaseOpened(path, false);
   Dispatch([this, &path] { OpenChosenDatabase(path); });
 }
 

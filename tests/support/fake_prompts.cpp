@@ -32,8 +32,9 @@ std::optional<std::string> FakePrompts::ShowFileDialog(const platform::FileDialo
   dialogs.push_back(request);
   const Opened opened(m_open, mostOpenAtOnce);
   if (m_dialogAnswers.empty()) return std::nullopt;
-  std::optional<std::string> answer = m_dialogAnswers.front();
+  auto [answer, type] = m_dialogAnswers.front();
   m_dialogAnswers.pop_front();
+  if (answer && request.chosenType) *request.chosenType = type;
   return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/prompts.h"
@@ -21,7 +22,10 @@ class FakePrompts : public platform::IPrompts {
 
   // Answers to give, in order; when they run out, Ok and "cancelled".
   void AnswerMessage(platform::Answer answer) { m_messageAnswers.push_back(answer); }
-  void AnswerDialog(std::optional<std::string> path) { m_dialogAnswers.push_back(std::move(path)); }
+  // `type`: the position of the file type chosen with it.
+  void AnswerDialog(std::optional<std::string> path, int type = 0) {
+    m_dialogAnswers.push_back({std::move(path), type});
+  }
 
   // Called for every message box before it is answered, while it counts as open (as a
   // real box's own loop would run).
@@ -39,7 +43,7 @@ class FakePrompts : public platform::IPrompts {
  private:
   int m_open = 0;
   std::deque<platform::Answer> m_messageAnswers;
-  std::deque<std::optional<std::string>> m_dialogAnswers;
+  std::deque<std::pair<std::optional<std::string>, int>> m_dialogAnswers;
   platform::ScopedPrompts m_scope;
 };
 

@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# tests/outside/picture_window.sh BUILD-DIR: the viewer as a person meets it, on a private
+# X server: xdotool types and clicks, xclip reads the clipboard, ImageMagick's import
+# looks at the windows. A double click opens the picture window; resized, it shows the
+# picture at a whole multiple, exactly; Right steps both windows; Ctrl+C gives the
+# picture's PNG; Escape closes it; Save Image and Save All write PNG files equal to
+# dxr-export's; after a restart the Open dialog starts in the database's folder.
+# With SCREENSHOT=FILE, the picture window at 1000 x 700 is also saved there.
+set -uo pipefail
+build=$(cd "${1:?usage: picture_window.sh BUILD-DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+reader="$build/app/DXR_Reader"
+export_tool="$build/cli/dxr-export"
+for tool in Xvfb xdotool xclip import convert; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: the first number without a server.
+number=90
+while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
+export DISPLAY=:$number
+Xvfb "$DISPLAY" -screen 0 2000x1600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+
+# The viewer's settings, its dialogs' and its temporary folder, all in the work folder.
+mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/db" "$work/cwd" "$work/out" "$work/tmp"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp"
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR
+database="$work/db/DaubrixProImagesHR.PDB"
+cp "$here/../../samples/DaubrixProImagesHR.PDB" "$database"
+"$export_tool" -q -o "$work/expected" "$database" || { echo "FAIL: dxr-export"; exit 1; }
+count=$(ls "$work/expected" | wc -l)
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# The visible window whose whole name is $1 (a regular expression), waiting up to 10 s.
+window() {
+  local id
+  for _ in $(seq 200); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+gone() {
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  return 1
+}
+start_reader() {
+  (cd "$work/cwd" && exec "$reader" "$@") >>"$work/reader.log" 2>&1 &
+  reader_pid=$!
+  pids+=($reader_pid)
+  main=$(window "Daubrix Zerevor Erivaz 1.0beta") || { echo "FAIL: the reader window did not open"; exit 1; }
+  # No window manager places them: the reader window at the top, the picture window below.
+  xdotool windowmove "$main" 0 0
+  sleep 0.5
+}
+focus() { xdotool windowfocus --sync "$1" 2>/dev/null; sleep 0.1; }
+capture() { import -window "$1" "$2"; }
+# The pixels of a picture or window capture, compared by check.py.
+check() { python3 "$here/check.py" "$@"; }
+# Picks the second file type, "PNG image (*.png)", in the open save dialog $1: one wheel
+# notch down over the type list changes it without opening its popup. The list is
+# looked at before and after, and the notch given again if it went nowhere.
+choose_png() {
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local region="$((WIDTH / 3))x14+$((WIDTH / 4))+$((HEIGHT - 31))"
+  local before="$work/type-before.ppm" after="$work/type-after.ppm"
+  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 24))
+  # The list as it settles under the pointer: two looks alike in a row.
+  import -window "$1" -crop "$region" +repage "ppm:$before"
+  for _ in $(seq 30); do
+    sleep 0.1
+    import -window "$1" -crop "$region" +repage "ppm:$after"
+    cmp -s "$before" "$after" && break
+    cp "$after" "$before"
+  done
+  for _ in 1 2 3; do
+    xdotool click 5
+    for _ in $(seq 30); do
+      sleep 0.1
+      import -window "$1" -crop "$region" +repage "ppm:$after"
+      cmp -s "$before" "$after" || { sleep 0.2; return 0; }
+    done
+  done
+  return 1
+}
+wait_file() {
+  for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.05; done
+  return 1
+}
+
+# --- First run: the database chosen in Open Images ---------------------------------
+start_reader
+focus "$main"
+xdotool key ctrl+o
+dialog=$(window "Open") || fail "Ctrl+O shows no Open dialog"
+focus "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 2 "$database"
+xdotool key Return
+gone "Open" || fail "the Open dialog stays"
+sleep 0.5
+capture "$main" "$work/main.png"
+check view "$work/main.png" "$work/expected/DaubrixImage1.png" && pass "the database opened from the Open dialog" ||
+  fail "the large view does not show picture 1"
+
+# A double click on the large view opens the picture window.
+xdotool mousemove --window "$main" 171 140 click --repeat 2 --delay 80 1
+picture=$(window 'DaubrixImage1 \(1 of 12\)') && pass "a double click opens the picture window" ||
+  fail "no picture window titled DaubrixImage1 (1 of 12)"
+
+if [ -n "${picture:-}" ]; then
+  xdotool windowmove "$picture" 0 400
+  for size in "1000 700" "1300 900" "700 600"; do
+    xdotool windowsize "$picture" $size
+    sleep 0.4
+    capture "$picture" "$work/picture.png"
+    check blocks "$work/picture.png" "$work/expected/DaubrixImage1.png" $size &&
+      pass "resized to ${size/ / x }, a whole multiple, exact" || fail "resized to $size"
+    if [ "$size" = "1000 700" ] && [ -n "${SCREENSHOT:-}" ]; then cp "$work/picture.png" "$SCREENSHOT"; fi
+  done
+
+  focus "$picture"
+  xdotool key Right
+  window 'DaubrixImage2 \(2 of 12\)' >/dev/null && pass "Right steps the picture window" ||
+    fail "Right did not step the picture window"
+  sleep 0.3
+  capture "$picture" "$work/picture.png"
+  check blocks "$work/picture.png" "$work/expected/DaubrixImage2.png" 700 600 || fail "picture 2 in the picture window"
+  capture "$main" "$work/main.png"
+  check view "$work/main.png" "$work/expected/DaubrixImage2.png" && pass "Right steps the reader window too" ||
+    fail "the reader window did not follow"
+
+  xdotool key ctrl+c
+  sleep 0.3
+  xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null
+  cmp -s "$work/clip.png" "$work/expected/DaubrixImage2.png" && check same "$work/clip.png" "$work/expected/DaubrixImage2.png" &&
+    pass "Ctrl+C in the picture window: the exact PNG on the clipboard" || fail "the clipboard after Ctrl+C in the picture window"
+
+  xdotool key Escape
+  gone 'DaubrixImage2 \(2 of 12\)' && pass "Escape closes the picture window" || fail "Escape did not close the picture window"
+fi
+
+# Ctrl+C in the reader window.
+focus "$main"
+xdotool key Right
+sleep 0.3
+xdotool key ctrl+c
+sleep 0.3
+xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null
+cmp -s "$work/clip.png" "$work/expected/DaubrixImage3.png" && pass "Ctrl+C in the reader window copies picture 3" ||
+  fail "the clipboard after Ctrl+C in the reader window"
+
+# Save Image, the type PNG chosen.
+xdotool key ctrl+s
+dialog=$(window "Save As") || fail "Ctrl+S shows no save dialog"
+focus "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 2 "$work/out/single"
+choose_png "$dialog" || fail "the type list did not change"
+xdotool key Return
+wait_file "$work/out/single.png" && cmp -s "$work/out/single.png" "$work/expected/DaubrixImage3.png" &&
+  pass "Save Image as PNG: single.png, dxr-export's bytes" || fail "Save Image with the PNG type"
+gone "Save As"
+
+# Save Image, a name typed with .png under the Bitmap type.
+focus "$main"
+xdotool key ctrl+s
+dialog=$(window "Save As") || fail "Ctrl+S shows no save dialog"
+focus "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 2 "$work/out/typed.png"
+xdotool key Return
+wait_file "$work/out/typed.png" && cmp -s "$work/out/typed.png" "$work/expected/DaubrixImage3.png" &&
+  pass "Save Image of a name typed with .png writes PNG" || fail "Save Image of typed.png"
+gone "Save As"
+
+# Save All Images, the type PNG chosen: the confirmation names .png files.
+focus "$main"
+xdotool key ctrl+shift+s
+dialog=$(window "Save As") || fail "Ctrl+Shift+S shows no save dialog"
+focus "$dialog"
+xdotool key ctrl+a
+xdotool type --delay 2 "$work/out/all"
+choose_png "$dialog" || fail "the type list did not change"
+xdotool key Return
+box=$(window "Save all images\?") || fail "no confirmation"
+if [ -n "${box:-}" ]; then
+  focus "$box"
+  xdotool key Return
+fi
+wait_file "$work/out/all$count.png"
+sleep 0.3
+same=0
+for n in $(seq "$count"); do cmp -s "$work/out/all$n.png" "$work/expected/DaubrixImage$n.png" && same=$((same + 1)); done
+[ "$same" -eq "$count" ] && [ "$(ls "$work/out" | grep -c '^all')" -eq "$count" ] &&
+  pass "Save All as PNG: all1.png to all$count.png, dxr-export's bytes" || fail "Save All as PNG ($same of $count equal)"
+
+# --- Second run: Open Images starts in the database's folder ------------------------
+focus "$main"
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$reader_pid" 2>/dev/null && fail "Escape did not end the viewer"
+[ -s "$XDG_CONFIG_HOME/example.daubrix.DXRReader/settings.conf" ] && pass "the settings are kept in ~/.config/example.daubrix.DXRReader" ||
+  fail "no settings file"
+start_reader
+focus "$main"
+xdotool key ctrl+o
+dialog=$(window "Open") || fail "Ctrl+O shows no Open dialog after the restart"
+focus "$dialog"
+xdotool key Return  # the proposed name, DaubrixProImagesHR.PDB, in the folder it starts in
+gone "Open" || { fail "the Open dialog did not start in the database's folder"; xdotool key Escape; }
+sleep 0.5
+capture "$main" "$work/main.png"
+check view "$work/main.png" "$work/expected/DaubrixImage1.png" &&
+  pass "after a restart the Open dialog starts in the last database's folder" || fail "the database did not open after the restart"
+focus "$main"
+xdotool key Escape
+
+if [ "$failures" -ne 0 ]; then
+  echo "exported: $(ls "$work/out" | tr '\n' ' ')"
+  echo "$failures check(s) FAILED; the viewer said:"
+  cat "$work/reader.log"
+  exit 1
+fi
+echo "All checks from outside passed."

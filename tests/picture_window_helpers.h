@@ -1,0 +1,64 @@
+// Shared by the picture window tests: pictures made from a database the way the reader
+// window makes them, and what the picture window's view shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <string>
+#include <vector>
+
+#include "tests/reader_test_helpers.h"
+#include "ui/picture_window.h"
+#include "ui/shown_picture.h"
+
+namespace picturetest {
+
+// A database of `count` patterned pictures, each different.
+inline std::string PatternDatabase(const fixture::TempDir& dir, int count) {
+  std::vector<fixture::Bytes> pictures;
+  for (int i = 0; i < count; ++i)
+    pictures.push_back(fixture::PatternPicture(static_cast<std::uint32_t>(i + 1)));
+  return dir.Write("patterns.PDB", fixture::DatabaseBuilder::Standard(pictures));
+}
+
+// Picture `index` of the file as the windows get it.
+inline ui::ShownPicture Picture(const std::string& path, int index, int count) {
+  const fixture::Bytes bitmap = readertest::BitmapImage(path, index);
+  return ui::MakeShownPicture(bitmap.data(), static_cast<std::int32_t>(bitmap.size()), index,
+                              count);
+}
+
+// The view as painted, in device pixels.
+inline QImage Shown(CPictureWindow& window) {
+  QImage image = window.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(1);
+  return image;
+}
+
+// `view` shows `picture` with every pixel an m x m block from device pixel `at`, the
+// background around it; the first pixel that differs is reported.
+inline ::testing::AssertionResult ShowsBlocks(const QImage& view, const QImage& picture, int m,
+                                              QPoint at) {
+  const QRgb back = CPictureWindow::Background().rgb();
+  for (int y = 0; y < view.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(view.constScanLine(y));
+    for (int x = 0; x < view.width(); ++x) {
+      const int px = x - at.x(), py = y - at.y();
+      const bool inside =
+          px >= 0 && py >= 0 && px < picture.width() * m && py < picture.height() * m;
+      const QRgb expected = inside ? picture.pixel(px / m, py / m) : back;
+      if (row[x] != expected) {
+        return ::testing::AssertionFailure()
+               << "device pixel (" << x << "," << y << ") is " << std::hex << (row[x] & 0xFFFFFF)
+               << ", expected " << (expected & 0xFFFFFF) << std::dec << " (" << m << "x at "
+               << at.x() << "," << at.y() << ")";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace picturetest

@@ -1,0 +1,175 @@
+// The reader window with what it offers around the large view: the picture window opened
+// by a double click or F and stepping the reader window with it, copying, the tooltip,
+// PNG from the save commands and the folders remembered for its dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QToolTip>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tests/picture_window_helpers.h"
+#include "ui/folder_settings.h"
+#include "ui/view_extras.h"
+
+namespace {
+
+using readertest::Reader;
+
+struct Opened {
+  fixture::TempDir dir;
+  std::string path = picturetest::PatternDatabase(dir, 12);
+  Reader reader;
+
+  Opened() {
+    reader.dlg.show();
+    readertest::HandleEvents();
+    reader.Open(path);
+    readertest::HandleEvents();
+    reader.prompts.Clear();
+  }
+  CViewExtras& Extras() { return *reader.dlg.findChild<CViewExtras*>(); }
+  QWidget* OverView() { return reader.dlg.childAt(readertest::LargeViewRect().center()); }
+  CPictureWindow* Window() { return Extras().PictureWindow(); }
+  // The large view shows picture n, pixel for pixel.
+  ::testing::AssertionResult ViewShows(int n) {
+    const QImage view =
+        reader.View().copy(readertest::LargeViewRect()).convertToFormat(QImage::Format_RGB32);
+    if (view == picturetest::Picture(path, n, 12).pixels) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the large view does not show picture " << n;
+  }
+};
+
+TEST(ViewExtras, ADoubleClickOnTheLargeViewOpensThePictureWindow) {
+  Opened o;
+  QWidget* over = o.OverView();
+  ASSERT_NE(over, nullptr);
+  const QPoint inside = over->mapFrom(&o.reader.dlg, readertest::LargeViewRect().center());
+  QTest::mouseDClick(over, Qt::LeftButton, Qt::NoModifier, inside);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  EXPECT_TRUE(o.Window()->isVisible());
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 12)");
+  EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, 0, 12).pixels);
+  EXPECT_TRUE(o.reader.prompts.messages.empty());
+  // Outside the large view a double click opens nothing.
+  o.Window()->close();
+  const QPoint outside = o.reader.dlg.ClientArea()->mapFrom(&o.reader.dlg, QPoint(500, 300));
+  QTest::mouseDClick(o.reader.dlg.ClientArea(), Qt::LeftButton, Qt::NoModifier, outside);
+  readertest::HandleEvents();
+  EXPECT_FALSE(o.Window()->isVisible());
+}
+
+TEST(ViewExtras, StepsInThePictureWindowStepTheReaderWindowToo) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  ASSERT_TRUE(o.Window()->isVisible());
+  struct Step {
+    Qt::Key key;
+    int current, firstVisible;
+  } steps[] = {
+      {Qt::Key_Right, 1, 0}, {Qt::Key_End, 11, 3}, {Qt::Key_Left, 10, 3}, {Qt::Key_Home, 0, 0}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.key);
+    QTest::keyClick(o.Window(), s.key);
+    readertest::HandleEvents();
+    EXPECT_EQ(o.reader.dlg.Current(), s.current);
+    EXPECT_EQ(o.reader.dlg.FirstVisible(), s.firstVisible);
+    EXPECT_EQ(g_markedIndex, s.current) << "the strip's frame follows";
+    EXPECT_TRUE(o.ViewShows(s.current));
+    EXPECT_EQ(o.Window()->windowTitle().toStdString(),
+              "DaubrixImage" + std::to_string(s.current + 1) + " (" +
+                  std::to_string(s.current + 1) + " of 12)");
+    EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, s.current, 12).pixels);
+  }
+  // And the reader window's own keys move the picture window as well.
+  o.reader.dlg.activateWindow();
+  readertest::HandleEvents();
+  QTest::keyClick(&o.reader.dlg, Qt::Key_Right);
+  readertest::HandleEvents();
+  EXPECT_EQ(o.Window()->Picture().number, 2);
+  EXPECT_TRUE(o.reader.prompts.messages.empty());
+}
+
+TEST(ViewExtras, AnUnreadablePictureShowsTheReadersMessageOnceAndTheWindowKeepsTheLastGoodOne) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  const QImage first = o.Window()->Picture().pixels;
+  ASSERT_EQ(std::remove(o.path.c_str()), 0);
+  QTest::keyClick(o.Window(), Qt::Key_Right);
+  readertest::HandleEvents();
+  EXPECT_EQ(o.reader.prompts.Texts(), std::vector<std::string>{"file not found."});
+  EXPECT_EQ(o.Window()->Picture().pixels, first);
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 12)");
+  EXPECT_TRUE(o.Window()->isVisible());
+  EXPECT_EQ(o.reader.dlg.Current(), 0) << "next stays where it could draw";
+}
+
+TEST(ViewExtras, ARepaintLeavesThePictureWindowAloneAndAnotherDatabaseRetitlesIt) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  const qint64 shown = o.Window()->Picture().pixels.cacheKey();
+  o.reader.dlg.OnPaint();
+  readertest::HandleEvents();
+  EXPECT_EQ(o.Window()->Picture().pixels.cacheKey(), shown) << "the same picture is not made again";
+  // The same pictures in a database of five: picture 1 of 5.
+  const std::string smaller = picturetest::PatternDatabase(o.dir, 5);
+  o.reader.Open(smaller);
+  readertest::HandleEvents();
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 5)");
+}
+
+TEST(ViewExtras, CtrlCCopiesThePictureOfTheLargeViewExactly) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_Right);
+  QTest::keyClick(&o.reader.dlg, Qt::Key_Right);
+  readertest::HandleEvents();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(&o.reader.dlg, Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_TRUE(data->hasFormat(QStringLiteral("image/png")));
+  const QByteArray png = data->data(QStringLiteral("image/png"));
+  EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32),
+            picturetest::Picture(o.path, 2, 12).pixels);
+  EXPECT_TRUE(o.reader.prompts.messages.empty());
+}
+
+TEST(ViewExtras, WithoutAPictureFAndCtrlCDoNothing) {
+  Reader reader;
+  reader.dlg.show();
+  readertest::HandleEvents();
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  QTest::keyClick(&reader.dlg, Qt::Key_C, Qt::ControlModifier);
+  QTest::keyClick(&reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
+  EXPECT_EQ(reader.dlg.findChild<CViewExtras*>()->PictureWindow(), nullptr);
+  EXPECT_TRUE(reader.prompts.messages.empty());
+}
+
+TEST(ViewExtras, TheTooltipOverTheLargeViewNamesThePicture) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_End);
+  readertest::HandleEvents();
+  QWidget* over = o.OverView();
+  const QPoint inside = over->mapFrom(&o.reader.dlg, readertest::LargeViewRect().center());
+  QHelpEvent help(QEvent::ToolTip, inside, over->mapToGlobal(inside));
+  QApplication::sendEvent(over, &help);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "Picture 12 of 12");
+  EXPECT_EQ(o.reader.dlg.ClientArea()->accessibleName().toStdString(), "Picture 12 of 12");
+  QToolTip::hideText();
+}
+
+}  // namespace
