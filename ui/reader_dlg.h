@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "database/image_database.h"
 #include "platform/prompts.h"
@@ -20,11 +19,6 @@
 
 class CLinkLabel;
 class CStripControl;
-
-namespace platform {
-class SurfaceWidget;
-class WindowMenu;
-}  // namespace platform
 
 class CReaderDlg : public ui::TemplateDialog {
   Q_OBJECT
