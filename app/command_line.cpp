@@ -30,7 +30,8 @@ bool LooksLikeAddress(const std::string& argument) {
 std::optional<std::string> LocalPath(const std::string& address) {
   const QUrl url(QString::fromStdString(address));
   if (!url.isValid() || !url.isLocalFile()) return std::nullopt;
-  if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
+  if (!url.host().isEmpty() &&
+      url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
     return std::nullopt;
   }
   const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
@@ -99,7 +100,8 @@ ReaderOptions ParseReaderCommandLine(const std::vector<std::string>& arguments) 
     }
     std::string reason = parser.errorText().toStdString();
     if (!reason.empty() && reason.back() == '.') reason.pop_back();
-    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+      reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
     return Failure(reason);
   }
 

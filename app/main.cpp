@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
       std::fputs((program + ": " + options.error + "\n" + UsageText(program)).c_str(), stderr);
       return kUsageExitCode;
     }
-    case ReaderOptions::Action::Run:
-      break;
+    case ReaderOptions::Action::Run: break;
   }
 
   // Without a display Qt would end the process with an abort: say so in one line instead.

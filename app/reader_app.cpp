@@ -63,4 +63,6 @@ class OpenOnFirstExpose : public QObject {
 
 }  // namespace
 
-void OpenWhenShown(CReaderDlg& dlg, std::string path) { new OpenOnFirstExpose(dlg, std::move(path)); }
+void OpenWhenShown(CReaderDlg& dlg, std::string path) {
+  new OpenOnFirstExpose(dlg, std::move(path));
+}

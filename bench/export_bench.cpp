@@ -27,7 +27,8 @@ const fixture::TempDir& Workspace() {
 }
 
 const std::string& Largest() {
-  static const std::string path = Workspace().Write("largest.pdb", bench::ExportDatabase(bench::kLargestPictures));
+  static const std::string path =
+      Workspace().Write("largest.pdb", bench::ExportDatabase(bench::kLargestPictures));
   return path;
 }
 
@@ -42,7 +43,8 @@ std::string FreshFolder(std::string& previous) {
 
 std::size_t Files(const std::string& folder) {
   std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.is_regular_file() ? 1 : 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    count += entry.is_regular_file() ? 1 : 0;
   return count;
 }
 
@@ -62,9 +64,7 @@ bool RunExport(std::vector<std::string> args) {
   return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-unsigned Workers() {
-  return std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
-}
+unsigned Workers() { return std::min(8u, std::max(1u, std::thread::hardware_concurrency())); }
 
 void BM_Export(benchmark::State& state, const char* format, unsigned jobs) {
   const std::string& database = Largest();
@@ -78,7 +78,8 @@ void BM_Export(benchmark::State& state, const char* format, unsigned jobs) {
       break;
     }
     state.PauseTiming();
-    if (Files(folder) != bench::kLargestPictures) state.SkipWithError("not every picture was written");
+    if (Files(folder) != bench::kLargestPictures)
+      state.SkipWithError("not every picture was written");
     state.ResumeTiming();
   }
   std::filesystem::remove_all(folder);
@@ -103,7 +104,8 @@ void BM_ReadAndWriteFloor(benchmark::State& state) {
     const int db = ::open(database.c_str(), O_RDONLY | O_CLOEXEC);
     for (std::uint32_t n = 0; n < bench::kLargestPictures; ++n) {
       const off_t at = data + static_cast<off_t>(n % 7) * 81920;
-      if (db < 0 || ::pread(db, image.data() + kBitmapHeaderBytes, 81920, at) != 81920) state.SkipWithError("read failed");
+      if (db < 0 || ::pread(db, image.data() + kBitmapHeaderBytes, 81920, at) != 81920)
+        state.SkipWithError("read failed");
       const std::string path = folder + "/DaubrixImage" + std::to_string(n + 1) + ".bmp";
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0 || ::write(fd, image.data(), image.size()) != static_cast<ssize_t>(image.size())) {

@@ -18,10 +18,12 @@ inline fixture::Bytes ExportDatabase(std::uint32_t pictures) {
   fixture::DatabaseBuilder builder;
   builder.RecordCount(static_cast<std::uint16_t>(records));
   for (std::uint32_t n = 0; n < pictures; ++n) {
-    builder.Entry(2 * n, data + (n % kDistinct) * static_cast<std::uint32_t>(fixture::kPictureBytes));
+    builder.Entry(2 * n,
+                  data + (n % kDistinct) * static_cast<std::uint32_t>(fixture::kPictureBytes));
   }
   for (std::uint32_t k = 0; k < kDistinct; ++k) {
-    builder.Put(data + k * static_cast<std::uint32_t>(fixture::kPictureBytes), fixture::PatternPicture(k));
+    builder.Put(data + k * static_cast<std::uint32_t>(fixture::kPictureBytes),
+                fixture::PatternPicture(k));
   }
   return builder.Build();
 }

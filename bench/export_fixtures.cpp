@@ -27,10 +27,12 @@ std::vector<fixture::Bytes> SamplePictures(const std::string& path) {
   if (database.Open(path) != ReadFailure::None) return pictures;
   std::vector<std::uint8_t> image(kBitmapFileBytes);
   for (std::int32_t n = 0; n < database.ImageCount(); ++n) {
-    if (database.ReadImage(static_cast<std::uint32_t>(n), image.data()) != ReadFailure::None) continue;
+    if (database.ReadImage(static_cast<std::uint32_t>(n), image.data()) != ReadFailure::None)
+      continue;
     fixture::Bytes pixels(fixture::kPictureBytes);
     for (int y = 0; y < kImageHeight; ++y) {
-      const std::uint8_t* row = &image[kBitmapHeaderBytes + static_cast<std::size_t>(kImageHeight - 1 - y) * kImageWidth];
+      const std::uint8_t* row =
+          &image[kBitmapHeaderBytes + static_cast<std::size_t>(kImageHeight - 1 - y) * kImageWidth];
       std::copy(row, row + kImageWidth, &pixels[static_cast<std::size_t>(y) * kImageWidth]);
     }
     pictures.push_back(std::move(pixels));
@@ -44,7 +46,8 @@ fixture::Bytes Repeated(const std::vector<fixture::Bytes>& pictures, std::uint32
   fixture::DatabaseBuilder builder;
   builder.RecordCount(static_cast<std::uint16_t>(2 * count));
   for (std::uint32_t n = 0; n < count; ++n) {
-    builder.Entry(2 * n, data + static_cast<std::uint32_t>(n % pictures.size() * fixture::kPictureBytes));
+    builder.Entry(2 * n,
+                  data + static_cast<std::uint32_t>(n % pictures.size() * fixture::kPictureBytes));
   }
   for (std::size_t k = 0; k < pictures.size(); ++k) {
     builder.Put(data + static_cast<std::uint32_t>(k * fixture::kPictureBytes), pictures[k]);
@@ -61,7 +64,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::string dir = argv[1];
-    for (const auto& [name, pictures] : {std::pair{"largest.pdb", bench::kLargestPictures}, std::pair{"small.pdb", 10u}}) {
+    for (const auto& [name, pictures] :
+         {std::pair{"largest.pdb", bench::kLargestPictures}, std::pair{"small.pdb", 10u}}) {
       if (!Write(dir + "/" + name, bench::ExportDatabase(pictures))) {
         std::fprintf(stderr, "export_fixtures: cannot write %s/%s\n", dir.c_str(), name);
         return 1;

@@ -50,7 +50,8 @@ void BM_Floor_ReadAndCopy(benchmark::State& state) {
   static std::uint8_t copy[kBitmapFileBytes];
   for (auto _ : state) {
     const int fd = ::open(Database().path.c_str(), O_RDONLY);
-    if (::pread(fd, pixels, kPixelBytes, Database().dataOffset) != static_cast<ssize_t>(kPixelBytes))
+    if (::pread(fd, pixels, kPixelBytes, Database().dataOffset) !=
+        static_cast<ssize_t>(kPixelBytes))
       state.SkipWithError("read failed");
     ::close(fd);
     std::memcpy(copy, g_bitmapFile, kBitmapFileBytes);

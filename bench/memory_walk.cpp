@@ -25,8 +25,9 @@ namespace {
 constexpr int kSteps = 1000;
 
 void Put32(std::FILE* file, std::uint32_t value) {
-  const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                                  static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+      static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
   std::fwrite(bytes, 1, 4, file);
 }
 
@@ -38,7 +39,8 @@ bool WriteDatabase(const std::string& path, std::uint32_t records, std::uint32_t
   char header[76] = "DaubrixProImagesHR";
   std::memcpy(header + 60, "DATADzEr", 8);
   std::fwrite(header, 1, sizeof header, file);
-  const unsigned char count[2] = {static_cast<unsigned char>(records >> 8), static_cast<unsigned char>(records)};
+  const unsigned char count[2] = {static_cast<unsigned char>(records >> 8),
+                                  static_cast<unsigned char>(records)};
   std::fwrite(count, 1, 2, file);
   const std::uint32_t data = 78 + 8 * records + 2;
   for (std::uint32_t k = 0; k < records; ++k) {

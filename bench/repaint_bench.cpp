@@ -73,7 +73,9 @@ class Answers final : public platform::IPrompts {
     ++messages;
     return platform::Answer::Ok;
   }
-  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest&) override { return path; }
+  std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest&) override {
+    return path;
+  }
 };
 
 void Press(CReaderDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
@@ -151,9 +153,10 @@ void RepaintFloor(benchmark::State& state, bool filledSurface, bool decode) {
     }
   }
   QRgb colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = qRgb(g_palmPalette[static_cast<std::size_t>(i)].red,
-                                                  g_palmPalette[static_cast<std::size_t>(i)].green,
-                                                  g_palmPalette[static_cast<std::size_t>(i)].blue);
+  for (int i = 0; i < 256; ++i)
+    colours[i] = qRgb(g_palmPalette[static_cast<std::size_t>(i)].red,
+                      g_palmPalette[static_cast<std::size_t>(i)].green,
+                      g_palmPalette[static_cast<std::size_t>(i)].blue);
   QImage surface(746, 358, QImage::Format_RGB32);
   if (filledSurface) {
     surface.fill(Qt::gray);

@@ -107,7 +107,8 @@ void WriteFloor(benchmark::State& state, bool readFirst) {
       if (readFirst) {
         const int db = ::open(database.c_str(), O_RDONLY | O_CLOEXEC);
         const off_t at = 78 + 16 * kPictures + 2 + static_cast<off_t>(i - 1) * 81920;
-        if (db < 0 || ::pread(db, bytes.data() + 1078, 81920, at) != 81920) state.SkipWithError("read failed");
+        if (db < 0 || ::pread(db, bytes.data() + 1078, 81920, at) != 81920)
+          state.SkipWithError("read failed");
         if (db >= 0) ::close(db);
       }
       const std::string path = folder + "/DaubrixImage" + std::to_string(i) + ".bmp";

@@ -164,8 +164,8 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       if (!value(option, joined, text)) return false;
       std::uint64_t size = 0;
       if (!ParseCount(text, 100000, size)) {
-        error = "the thumbnail size " + QuoteValue(text) +
-                " is not a whole number from 1 to 100000";
+        error =
+            "the thumbnail size " + QuoteValue(text) + " is not a whole number from 1 to 100000";
         return false;
       }
       options.thumbnailSize = static_cast<std::uint32_t>(size);
@@ -199,7 +199,8 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
     // Short options, bundled: "-lq", "-j4", "-o out".
     for (std::size_t at = 1; at < argument.size(); ++at) {
       const std::string option = std::string("-") + argument[at];
-      const bool takesValue = option == "-o" || option == "-f" || option == "-n" || option == "-p" || option == "-j";
+      const bool takesValue =
+          option == "-o" || option == "-f" || option == "-n" || option == "-p" || option == "-j";
       if (takesValue && at + 1 < argument.size()) {
         const std::string joined = argument.substr(at + 1);
         if (!apply(option, &joined)) return false;

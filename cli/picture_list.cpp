@@ -15,7 +15,8 @@ bool ReadNumber(std::string_view text, std::size_t& at, std::uint64_t& value) {
   const std::size_t start = at;
   value = 0;
   while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-    value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(text[at] - '0'), kTooLarge);
+    value =
+        std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(text[at] - '0'), kTooLarge);
     ++at;
   }
   return at > start;
@@ -25,14 +26,16 @@ bool ReadNumber(std::string_view text, std::size_t& at, std::uint64_t& value) {
 std::string PastTheEnd(std::string_view digits, std::uint32_t count) {
   std::size_t zeros = 0;
   while (zeros + 1 < digits.size() && digits[zeros] == '0') ++zeros;
-  std::string text = "picture " + std::string(digits.substr(zeros)) + " is past the end: the database holds ";
+  std::string text =
+      "picture " + std::string(digits.substr(zeros)) + " is past the end: the database holds ";
   text += count == 1 ? "1 picture" : std::to_string(count) + " pictures";
   return text;
 }
 
 }  // namespace
 
-std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t count, std::string& error) {
+std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t count,
+                                           std::string& error) {
   error.clear();
   std::vector<PictureRange> ranges;
   if (text.empty()) {
@@ -52,7 +55,8 @@ std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t 
     if (item.empty()) return fail("an empty item in the list");
     std::uint64_t first = 0;
     std::uint64_t last = 0;
-    if (!ReadNumber(text, at, first)) return fail(QuoteValue(item) + " is not a picture number or range");
+    if (!ReadNumber(text, at, first))
+      return fail(QuoteValue(item) + " is not a picture number or range");
     bool open = false;
     if (at < comma && text[at] == '-') {
       ++at;
@@ -65,7 +69,8 @@ std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t 
       last = first;
     }
     if (at != comma) return fail(QuoteValue(item) + " is not a picture number or range");
-    if (first == 0 || (!open && last == 0)) return fail("there is no picture 0: pictures are numbered from 1");
+    if (first == 0 || (!open && last == 0))
+      return fail("there is no picture 0: pictures are numbered from 1");
     if (!open && last < first) {
       return fail("the range " + std::string(item) + " runs backwards");
     }
@@ -94,7 +99,8 @@ std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t 
 
 std::uint64_t PictureTotal(const std::vector<PictureRange>& ranges) {
   std::uint64_t total = 0;
-  for (const PictureRange& range : ranges) total += static_cast<std::uint64_t>(range.last) - range.first + 1;
+  for (const PictureRange& range : ranges)
+    total += static_cast<std::uint64_t>(range.last) - range.first + 1;
   return total;
 }
 

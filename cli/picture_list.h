@@ -16,7 +16,8 @@ struct PictureRange {
 // Parses `text` against a database of `count` pictures. On success the ranges are sorted,
 // merged where they overlap or touch, and within 1..count; `error` is left empty. On failure
 // the result is empty and `error` says what is wrong, in words.
-std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t count, std::string& error);
+std::vector<PictureRange> ParsePictureList(std::string_view text, std::uint32_t count,
+                                           std::string& error);
 
 // How many pictures the ranges hold.
 std::uint64_t PictureTotal(const std::vector<PictureRange>& ranges);

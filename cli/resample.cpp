@@ -46,8 +46,8 @@ std::vector<std::uint8_t> PictureRgb(const std::uint8_t* bitmapImage) {
 }
 
 std::vector<std::uint8_t> FitSmoothly(const std::vector<std::uint8_t>& rgb, std::uint32_t width,
-                                      std::uint32_t height, std::uint32_t size, std::uint32_t& outWidth,
-                                      std::uint32_t& outHeight) {
+                                      std::uint32_t height, std::uint32_t size,
+                                      std::uint32_t& outWidth, std::uint32_t& outHeight) {
   if (size >= width && size >= height) {
     outWidth = width;
     outHeight = height;
@@ -56,10 +56,14 @@ std::vector<std::uint8_t> FitSmoothly(const std::vector<std::uint8_t>& rgb, std:
   // The longer side becomes `size`; the other keeps the proportion, rounded, at least 1.
   if (width >= height) {
     outWidth = size;
-    outHeight = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((static_cast<std::uint64_t>(height) * size * 2 + width) / (2 * width)));
+    outHeight = std::max<std::uint32_t>(
+        1, static_cast<std::uint32_t>((static_cast<std::uint64_t>(height) * size * 2 + width) /
+                                      (2 * width)));
   } else {
     outHeight = size;
-    outWidth = std::max<std::uint32_t>(1, static_cast<std::uint32_t>((static_cast<std::uint64_t>(width) * size * 2 + height) / (2 * height)));
+    outWidth = std::max<std::uint32_t>(
+        1, static_cast<std::uint32_t>((static_cast<std::uint64_t>(width) * size * 2 + height) /
+                                      (2 * height)));
   }
   const auto across = Taps(width, outWidth);
   const auto down = Taps(height, outHeight);
@@ -72,7 +76,8 @@ std::vector<std::uint8_t> FitSmoothly(const std::vector<std::uint8_t>& rgb, std:
         const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + tap.source) * 3];
         for (int c = 0; c < 3; ++c) sum[c] += tap.weight * p[c];
       }
-      for (int c = 0; c < 3; ++c) wide[(static_cast<std::size_t>(y) * outWidth + x) * 3 + c] = sum[c];
+      for (int c = 0; c < 3; ++c)
+        wide[(static_cast<std::size_t>(y) * outWidth + x) * 3 + c] = sum[c];
     }
   }
   std::vector<std::uint8_t> out(static_cast<std::size_t>(outWidth) * outHeight * 3);
@@ -85,7 +90,8 @@ std::vector<std::uint8_t> FitSmoothly(const std::vector<std::uint8_t>& rgb, std:
       }
       for (int c = 0; c < 3; ++c) {
         const float value = std::clamp(sum[c] + 0.5f, 0.0f, 255.0f);
-        out[(static_cast<std::size_t>(y) * outWidth + x) * 3 + c] = static_cast<std::uint8_t>(value);
+        out[(static_cast<std::size_t>(y) * outWidth + x) * 3 + c] =
+            static_cast<std::uint8_t>(value);
       }
     }
   }

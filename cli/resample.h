@@ -13,7 +13,7 @@ std::vector<std::uint8_t> PictureRgb(const std::uint8_t* bitmapImage);
 // size x size with its proportions kept; never larger than it is. The new size goes to
 // `outWidth` and `outHeight`.
 std::vector<std::uint8_t> FitSmoothly(const std::vector<std::uint8_t>& rgb, std::uint32_t width,
-                                      std::uint32_t height, std::uint32_t size, std::uint32_t& outWidth,
-                                      std::uint32_t& outHeight);
+                                      std::uint32_t height, std::uint32_t size,
+                                      std::uint32_t& outWidth, std::uint32_t& outHeight);
 
 }  // namespace cli

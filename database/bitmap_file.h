@@ -8,8 +8,8 @@
 
 constexpr int kImageWidth = 320;
 constexpr int kImageHeight = 256;
-constexpr std::size_t kPixelBytes = 81920;         // 320 x 256, one byte each
-constexpr std::size_t kBitmapHeaderBytes = 1078;   // file header, info header, colour table
+constexpr std::size_t kPixelBytes = 81920;        // 320 x 256, one byte each
+constexpr std::size_t kBitmapHeaderBytes = 1078;  // file header, info header, colour table
 constexpr std::size_t kBitmapFileBytes = 82998;
 static_assert(kPixelBytes == static_cast<std::size_t>(kImageWidth) * kImageHeight,
               "one byte per pixel");

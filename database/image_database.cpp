@@ -26,7 +26,8 @@ constexpr std::uint32_t kEntryStride = 16;  // two 8-byte record entries per pic
 std::size_t ReadAt(int fd, std::uint32_t position, std::uint8_t* into, std::size_t size) {
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::pread(fd, into + got, size - got, static_cast<off_t>(position) + static_cast<off_t>(got));
+    const ssize_t n =
+        ::pread(fd, into + got, size - got, static_cast<off_t>(position) + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -117,9 +118,11 @@ ReadFailure CDatabaseFile::ProbeImage(std::uint32_t n, std::size_t* missing) con
   return failure;
 }
 
-ReadFailure CDatabaseFile::ReadImage(std::uint32_t n, std::uint8_t* image, std::size_t* missing) const {
+ReadFailure CDatabaseFile::ReadImage(std::uint32_t n, std::uint8_t* image,
+                                     std::size_t* missing) const {
   std::uint32_t dataOffset = 0;
-  if (const ReadFailure failure = Locate(n, dataOffset); failure != ReadFailure::None) return failure;
+  if (const ReadFailure failure = Locate(n, dataOffset); failure != ReadFailure::None)
+    return failure;
 
   // Nothing fails from here on, so the rows go straight into the image. They come top
   // row first; the bitmap wants the bottom row first. Bytes past the end of the file are
@@ -154,9 +157,7 @@ bool OpenAndReadRecordCount(const std::string& path, CDatabaseFile& file) {
     case ReadFailure::TooShort:  // closed before the message is shown
       platform::AfxMessageBox("file too short.");
       return false;
-    default:
-      platform::AfxMessageBox("file not found.");
-      return false;
+    default: platform::AfxMessageBox("file not found."); return false;
   }
 }
 

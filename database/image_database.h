@@ -10,12 +10,12 @@
 // Why the database or one of its pictures could not be read.
 enum class ReadFailure {
   None,
-  CannotOpen,     // open() failed; the errno is kept
-  NotRegularFile, // a folder, a FIFO, a device: never read
-  TooShort,       // the file ends before the record count
-  NoSuchPicture,  // the index is not below the count
-  EntryCut,       // the picture's record entry runs past the end of the file
-  BadOffset,      // the entry's data offset is 2^31 or more and cannot be sought
+  CannotOpen,      // open() failed; the errno is kept
+  NotRegularFile,  // a folder, a FIFO, a device: never read
+  TooShort,        // the file ends before the record count
+  NoSuchPicture,   // the index is not below the count
+  EntryCut,        // the picture's record entry runs past the end of the file
+  BadOffset,       // the entry's data offset is 2^31 or more and cannot be sought
 };
 
 // A database file held open for many reads. Every read is a pread() into the caller's

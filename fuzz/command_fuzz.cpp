@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t len
   const std::string_view input(reinterpret_cast<const char*>(bytes), length);
   const std::size_t cut = input.find('\0');
   const std::string_view exec = input.substr(0, cut);
-  const std::string_view address = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
+  const std::string_view address =
+      cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
 
   const platform::OpenCommand command = platform::BuildExecCommand(exec, address);
   if (command.error == platform::CommandError::None) {

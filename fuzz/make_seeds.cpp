@@ -16,7 +16,8 @@ namespace {
 
 void Write(const std::string& path, const fixture::Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string out = argv[1];
-  for (const char* sub : {"", "/database", "/picture", "/command", "/picture_list", "/thumbnail"}) ::mkdir((out + sub).c_str(), 0755);
+  for (const char* sub : {"", "/database", "/picture", "/command", "/picture_list", "/thumbnail"})
+    ::mkdir((out + sub).c_str(), 0755);
   using fixture::DatabaseBuilder;
 
   // Databases: small and cut short; seeds stay small so the fuzzer mutates headers.
@@ -39,8 +41,10 @@ int main(int argc, char** argv) {
   Write(out + "/database/empty", {});
   Write(out + "/database/header-only", DatabaseBuilder().RecordCount(0).Build());
   Write(out + "/database/one-record", DatabaseBuilder().RecordCount(1).Build());
-  Write(out + "/database/two-short", DatabaseBuilder().RecordCount(2).Entry(0, 96).Put(96, small).Build());
-  Write(out + "/database/far-entry", DatabaseBuilder().RecordCount(4).Entry(0, 0x7FFFFFF0u).Entry(2, 110).Build());
+  Write(out + "/database/two-short",
+        DatabaseBuilder().RecordCount(2).Entry(0, 96).Put(96, small).Build());
+  Write(out + "/database/far-entry",
+        DatabaseBuilder().RecordCount(4).Entry(0, 0x7FFFFFF0u).Entry(2, 110).Build());
   Write(out + "/database/negative", DatabaseBuilder().RecordCount(2).Entry(0, 0x80000000u).Build());
   fixture::Bytes bigCount = DatabaseBuilder().RecordCount(65535).Build();
   bigCount.resize(120);
@@ -49,7 +53,8 @@ int main(int argc, char** argv) {
 
   // Thumbnails: a whole database, one cut inside its first picture, one whose first
   // picture is cut and whose second is whole.
-  const fixture::Bytes two = DatabaseBuilder::Standard({fixture::PatternPicture(3), fixture::SolidPicture(125)});
+  const fixture::Bytes two =
+      DatabaseBuilder::Standard({fixture::PatternPicture(3), fixture::SolidPicture(125)});
   Write(out + "/thumbnail/two", two);
   Write(out + "/thumbnail/cut", fixture::Bytes(two.begin(), two.begin() + 5000));
   Write(out + "/thumbnail/first-cut", DatabaseBuilder()
@@ -78,15 +83,18 @@ int main(int argc, char** argv) {
 
   // Commands: registered command, a zero byte, the address.
   const std::string sep(1, '\0');
-  WriteText(out + "/command/quoted", "firefox --new-window \"%1\" -x" + sep + "https://a.example/?q=1&r=2");
+  WriteText(out + "/command/quoted",
+            "firefox --new-window \"%1\" -x" + sep + "https://a.example/?q=1&r=2");
   WriteText(out + "/command/desktop", "chromium %U" + sep + "https://b.example/x y");
-  WriteText(out + "/command/escaped", "\"/opt/my app/run\" \"--name=\\\"x\\\"\" %u" + sep + "$(id);`id`");
+  WriteText(out + "/command/escaped",
+            "\"/opt/my app/run\" \"--name=\\\"x\\\"\" %u" + sep + "$(id);`id`");
   WriteText(out + "/command/none", "links" + sep + "file:///tmp/a'b");
   WriteText(out + "/command/empty", sep);
 
   // Picture lists: two bytes of picture count, then the list.
   auto list = [&](const std::string& name, std::uint16_t count, const std::string& text) {
-    WriteText(out + "/picture_list/" + name, std::string{static_cast<char>(count >> 8), static_cast<char>(count & 0xFF)} + text);
+    WriteText(out + "/picture_list/" + name,
+              std::string{static_cast<char>(count >> 8), static_cast<char>(count & 0xFF)} + text);
   };
   list("single", 12, "3");
   list("mixed", 12, "1,4-7,12-");

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 5; indices.size() < static_cast<std::size_t>(width) * height;) {
     if (at + 1 >= size) at = 5;
     const std::uint8_t index = data[at];
-    for (unsigned n = 0; n <= data[at + 1] && indices.size() < static_cast<std::size_t>(width) * height; ++n) {
+    for (unsigned n = 0;
+         n <= data[at + 1] && indices.size() < static_cast<std::size_t>(width) * height; ++n) {
       indices.push_back(index);
       outside |= index >= colourCount;
     }
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
   std::size_t decodedSize = 0;
   if (!ctx || spng_set_png_buffer(ctx.get(), file.bytes.data(), file.bytes.size()) != 0 ||
-      spng_decoded_image_size(ctx.get(), SPNG_FMT_RGB8, &decodedSize) != 0 || decodedSize != indices.size() * 3) {
+      spng_decoded_image_size(ctx.get(), SPNG_FMT_RGB8, &decodedSize) != 0 ||
+      decodedSize != indices.size() * 3) {
     std::abort();
   }
   std::vector<std::uint8_t> rgb(decodedSize);

@@ -13,7 +13,8 @@ inline std::int32_t MulDiv(std::int32_t a, std::int32_t b, std::int32_t c) {
     divisor = -divisor;
   }
   const std::int64_t half = divisor / 2;
-  const std::int64_t result = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+  const std::int64_t result =
+      product >= 0 ? (product + half) / divisor : (product - half) / divisor;
   if (result > INT32_MAX || result < INT32_MIN) return -1;
   return static_cast<std::int32_t>(result);
 }

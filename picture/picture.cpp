@@ -142,7 +142,8 @@ bool IsPlainBitmap(const std::uint8_t* data, std::size_t size, int& width, int& 
   const auto w = static_cast<std::int32_t>(Little32(data + 18));
   const auto h = static_cast<std::int32_t>(Little32(data + 22));
   if (w <= 0 || h <= 0 || std::int64_t{w} * h > kPlainMostPixels) return false;
-  if (Little16(data + 26) != 1 || Little16(data + 28) != 8 || Little32(data + 30) != 0) return false;
+  if (Little16(data + 26) != 1 || Little16(data + 28) != 8 || Little32(data + 30) != 0)
+    return false;
   const std::uint32_t colours = Little32(data + 46);
   if (colours != 0 && colours != 256) return false;
   const std::size_t stride = (static_cast<std::size_t>(w) + 3) & ~std::size_t{3};
@@ -155,7 +156,8 @@ bool IsPlainBitmap(const std::uint8_t* data, std::size_t size, int& width, int& 
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((optimize("no-tree-vectorize")))
 #endif
-QImage DecodePlainBitmap(const std::uint8_t* data, int width, int height) {
+QImage
+DecodePlainBitmap(const std::uint8_t* data, int width, int height) {
   QImage image(width, height, QImage::Format_RGB32);
   if (image.isNull()) return image;
   QRgb colours[256];
@@ -253,8 +255,8 @@ bool CPicture::LoadFromMemory(const void* data, std::int32_t size) {
     return false;
   }
 
-  picture->plain = IsPlainBitmap(picture->bytes.data(), picture->bytes.size(), picture->width,
-                                 picture->height);
+  picture->plain =
+      IsPlainBitmap(picture->bytes.data(), picture->bytes.size(), picture->width, picture->height);
   if (!picture->plain) {
     const QImage decoded = QImage::fromData(picture->bytes.data(), size);
     if (decoded.isNull()) return false;
@@ -300,8 +302,10 @@ bool CPicture::Render(platform::CDC* dc, std::int32_t left, std::int32_t top, st
     return false;
   }
   PlatformPicture& picture = *m_picture;
-  if (!DrawScaled(*dc, picture.width, picture.height, [&picture]() -> const QImage& { return picture.Image(); },
-                  left, top, destinationWidth, destinationHeight)) {
+  if (!DrawScaled(
+          *dc, picture.width, picture.height,
+          [&picture]() -> const QImage& { return picture.Image(); }, left, top, destinationWidth,
+          destinationHeight)) {
     ShowPictureError(kNoMemory);
     return false;
   }

@@ -22,7 +22,8 @@ std::string Lowercase(std::string text) {
 
 std::string ErrorWords(int error) {
   std::string words = std::strerror(error);
-  if (!words.empty()) words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+  if (!words.empty())
+    words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
   return words;
 }
 
@@ -83,11 +84,13 @@ std::string TryWaylandDisplay(const std::string& name, const char* runtimeDir) {
   }
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return "cannot connect to " + what + ": the path is too long";
+  if (path.size() >= sizeof address.sun_path)
+    return "cannot connect to " + what + ": the path is too long";
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return "cannot connect to " + what + ": " + ErrorWords(errno);
-  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const bool connected =
+      ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   const int error = errno;
   ::close(fd);
   return connected ? std::string() : "cannot connect to " + what + ": " + ErrorWords(error);
@@ -102,7 +105,8 @@ DisplayChoice ChooseDisplay(const Environment& environment) {
 
   const auto tryWayland = [&] {
     if (Set(environment("WAYLAND_SOCKET"))) return std::string();  // handed over already connected
-    return Set(wayland) ? TryWaylandDisplay(wayland, runtimeDir) : std::string("WAYLAND_DISPLAY is not set");
+    return Set(wayland) ? TryWaylandDisplay(wayland, runtimeDir)
+                        : std::string("WAYLAND_DISPLAY is not set");
   };
 
   if (Set(requested)) {
@@ -134,8 +138,8 @@ DisplayChoice ChooseDisplay(const Environment& environment) {
       reasons.push_back(reason);
     }
     if (named) {
-      choice.problem = "no display to show the window on (QT_QPA_PLATFORM is " + Quoted(list) + ", and " +
-                       Joined(reasons) + ")";
+      choice.problem = "no display to show the window on (QT_QPA_PLATFORM is " + Quoted(list) +
+                       ", and " + Joined(reasons) + ")";
       return choice;
     }
   }

@@ -30,15 +30,15 @@ inline bool SameMessage(const MessageRequest& a, const MessageRequest& b) {
 
 struct FileDialogRequest {
   WindowRef owner = nullptr;
-  bool save = false;              // save dialog; open dialog otherwise
-  std::string defaultExtension;   // without or with a leading dot; added to a bare name
-  std::string initialName;        // text of the name field
-  std::string filter;             // "Name|pattern|Name|pattern||"
+  bool save = false;             // save dialog; open dialog otherwise
+  std::string defaultExtension;  // without or with a leading dot; added to a bare name
+  std::string initialName;       // text of the name field
+  std::string filter;            // "Name|pattern|Name|pattern||"
   bool fileMustExist = false;
   bool overwritePrompt = false;
   bool hideReadOnly = false;
-  std::string initialFolder;      // where it starts; empty: where it would anyway
-  int* chosenType = nullptr;      // when given, receives the place of the type chosen
+  std::string initialFolder;  // where it starts; empty: where it would anyway
+  int* chosenType = nullptr;  // when given, receives the place of the type chosen
 };
 
 class IPrompts {

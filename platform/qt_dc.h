@@ -61,7 +61,10 @@ class CDC {
   // Logical resolution of the attribute device: 96 dots per inch on a screen.
   int LogPixelsX() const { return m_logPixelsX; }
   int LogPixelsY() const { return m_logPixelsY; }
-  void SetLogPixels(int x, int y) { m_logPixelsX = x; m_logPixelsY = y; }
+  void SetLogPixels(int x, int y) {
+    m_logPixelsX = x;
+    m_logPixelsY = y;
+  }
   bool IsPrinting() const { return m_printing; }
 
   // Device pixels per logical pixel of the target (1 on a plain image).

@@ -156,7 +156,8 @@ std::optional<std::string> QtPrompts::ShowFileDialog(const FileDialogRequest& re
   if (!request.initialFolder.empty()) {
     dialog.setDirectory(QFile::decodeName(request.initialFolder.c_str()));
   }
-  if (!request.initialName.empty()) dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
+  if (!request.initialName.empty())
+    dialog.selectFile(QFile::decodeName(request.initialName.c_str()));
 
   const PromptOpen open;
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -159,8 +159,9 @@ int ResolveProgram(const std::string& program, std::string& path) {
     return CheckProgram(path);
   }
   const char* searchPath = std::getenv("PATH");
-  const QStringList dirs = QString::fromLocal8Bit(searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin")
-                               .split(':', Qt::SkipEmptyParts);
+  const QStringList dirs =
+      QString::fromLocal8Bit(searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin")
+          .split(':', Qt::SkipEmptyParts);
   int code = SE_ERR_FNF;
   for (const QString& dir : dirs) {
     if (!QDir::isAbsolutePath(dir)) continue;
@@ -177,8 +178,8 @@ int ResolveProgram(const std::string& program, std::string& path) {
 
 // QProcess reports why exec failed only as text: "execv: " and the system's message.
 int CodeForStartError(const QString& message) {
-  for (const int error : {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP, EACCES, EPERM, EISDIR,
-                          ENOMEM, E2BIG, ENOEXEC, ETXTBSY}) {
+  for (const int error : {ENOENT, ENOTDIR, ENAMETOOLONG, ELOOP, EACCES, EPERM, EISDIR, ENOMEM,
+                          E2BIG, ENOEXEC, ETXTBSY}) {
     if (message.endsWith(QString::fromLocal8Bit(std::strerror(error))))
       return ShellCodeForErrno(error);
   }
@@ -299,8 +300,7 @@ int RunOpener(const std::vector<std::string>& argv, std::chrono::milliseconds gr
   return SHELL_OK;
 }
 
-int RunWebPageCommand(IShell& shell, const WebPageCommand& command,
-                      const std::string& address) {
+int RunWebPageCommand(IShell& shell, const WebPageCommand& command, const std::string& address) {
   if (command.source == WebPageCommand::Source::DesktopEntry) {
     const OpenCommand built = BuildExecCommand(command.command, address, command.entry);
     switch (built.error) {

@@ -102,7 +102,6 @@ int RunDetached(const std::vector<std::string>& argv);
 // Runs the registered command for `address` through `shell`: a desktop entry's Exec
 // value is built into one argument vector; the $BROWSER commands are tried in order
 // until one starts. The result of the last attempt is returned.
-int RunWebPageCommand(IShell& shell, const WebPageCommand& command,
-                      const std::string& address);
+int RunWebPageCommand(IShell& shell, const WebPageCommand& command, const std::string& address);
 
 }  // namespace platform

@@ -11,7 +11,9 @@
 namespace platform {
 
 WindowMenu::WindowMenu(QWidget* window, Handler onSysCommand)
-    : QObject(window), m_window(window), m_onSysCommand(std::move(onSysCommand)),
+    : QObject(window),
+      m_window(window),
+      m_onSysCommand(std::move(onSysCommand)),
       m_menu(new QMenu(window)) {
   AddAction(SC_CLOSE, QStringLiteral("&Close\tAlt+F4"));
   window->installEventFilter(this);

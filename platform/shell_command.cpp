@@ -28,11 +28,12 @@ Expansion ExpandFieldCodes(const std::string& word, const DesktopEntryInfo& entr
     if (i + 1 == word.size()) return Expansion::Malformed;
     const char code = word[++i];
     switch (code) {
-      case '%':
-        result += '%';
-        break;
-      case 'u': case 'U': case 'f': case 'F': case '1':
-        return Expansion::Placeholder;
+      case '%': result += '%'; break;
+      case 'u':
+      case 'U':
+      case 'f':
+      case 'F':
+      case '1': return Expansion::Placeholder;
       case 'i':
         hadCode = true;
         // Only as a word of its own: "--icon" and the icon, or nothing without one.
@@ -52,11 +53,13 @@ Expansion ExpandFieldCodes(const std::string& word, const DesktopEntryInfo& entr
         hadCode = true;
         result += entry.location;
         break;
-      case 'd': case 'D': case 'n': case 'N': case 'v': case 'm':
-        hadCode = true;
-        break;
-      default:
-        return Expansion::Malformed;
+      case 'd':
+      case 'D':
+      case 'n':
+      case 'N':
+      case 'v':
+      case 'm': hadCode = true; break;
+      default: return Expansion::Malformed;
     }
   }
   // A word made only of codes that expanded to nothing is no argument at all.
@@ -69,9 +72,14 @@ Expansion ExpandFieldCodes(const std::string& word, const DesktopEntryInfo& entr
 int ShellCodeForErrno(int error) {
   switch (error) {
     case ENOENT: return SE_ERR_FNF;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return SE_ERR_PNF;
-    case EACCES: case EPERM: case EISDIR: return SE_ERR_ACCESSDENIED;
-    case ENOMEM: case E2BIG: return SE_ERR_OOM;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return SE_ERR_PNF;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return SE_ERR_ACCESSDENIED;
+    case ENOMEM:
+    case E2BIG: return SE_ERR_OOM;
     case ENOEXEC: return ERROR_BAD_FORMAT;
     case ETXTBSY: return SE_ERR_SHARE;
     default: return SHELL_ERR_RESOURCES;
@@ -87,11 +95,26 @@ std::string UnescapeDesktopString(std::string_view value) {
       continue;
     }
     switch (value[i + 1]) {
-      case 's': out += ' '; ++i; break;
-      case 'n': out += '\n'; ++i; break;
-      case 't': out += '\t'; ++i; break;
-      case 'r': out += '\r'; ++i; break;
-      case '\\': out += '\\'; ++i; break;
+      case 's':
+        out += ' ';
+        ++i;
+        break;
+      case 'n':
+        out += '\n';
+        ++i;
+        break;
+      case 't':
+        out += '\t';
+        ++i;
+        break;
+      case 'r':
+        out += '\r';
+        ++i;
+        break;
+      case '\\':
+        out += '\\';
+        ++i;
+        break;
       default: out += '\\'; break;  // for the next level of quoting
     }
   }
@@ -116,7 +139,10 @@ bool SplitCommandLine(std::string_view line, std::vector<std::string>& words) {
       for (;;) {
         if (i == line.size()) return false;
         const char q = line[i];
-        if (q == '"') { ++i; break; }
+        if (q == '"') {
+          ++i;
+          break;
+        }
         if (q == '\\' && i + 1 < line.size()) {
           const char next = line[i + 1];
           if (next == '"' || next == '`' || next == '$' || next == '\\') {
@@ -212,8 +238,7 @@ std::vector<std::vector<std::string>> BuildBrowserCommands(std::string_view brow
   return commands;
 }
 
-std::map<std::string, std::string> ReadDesktopGroup(std::string_view text,
-                                                    std::string_view group) {
+std::map<std::string, std::string> ReadDesktopGroup(std::string_view text, std::string_view group) {
   std::map<std::string, std::string> values;
   bool inGroup = false;
   bool seen = false;
@@ -236,7 +261,8 @@ std::map<std::string, std::string> ReadDesktopGroup(std::string_view text,
     if (equals == std::string_view::npos) continue;
     const std::string key(Trim(trimmed.substr(0, equals)));
     std::string_view value = trimmed.substr(equals + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+      value.remove_prefix(1);
     if (!key.empty()) values.emplace(key, std::string(value));
   }
   return values;

@@ -14,16 +14,16 @@ namespace platform {
 // Success-or-code results of opening an address: greater than 32 is success,
 // 0 to 32 name the failure (the texts are the link label's).
 enum ShellCode : int {
-  SHELL_ERR_RESOURCES = 0,    // out of memory or resources
-  SE_ERR_FNF = 2,             // file not found
-  SE_ERR_PNF = 3,             // path not found
+  SHELL_ERR_RESOURCES = 0,  // out of memory or resources
+  SE_ERR_FNF = 2,           // file not found
+  SE_ERR_PNF = 3,           // path not found
   SE_ERR_ACCESSDENIED = 5,
   SE_ERR_OOM = 8,
-  ERROR_BAD_FORMAT = 11,      // not an executable format
-  SE_ERR_SHARE = 26,          // sharing violation
+  ERROR_BAD_FORMAT = 11,  // not an executable format
+  SE_ERR_SHARE = 26,      // sharing violation
   SE_ERR_ASSOCINCOMPLETE = 27,
-  SE_ERR_NOASSOC = 31,        // nothing registered
-  SHELL_OK = 33,              // the smallest success value
+  SE_ERR_NOASSOC = 31,  // nothing registered
+  SHELL_OK = 33,        // the smallest success value
 };
 
 inline bool ShellSucceeded(int code) { return code > 32; }
@@ -89,8 +89,7 @@ std::vector<std::vector<std::string>> BuildBrowserCommands(std::string_view brow
 // desktop-entry style file (desktop entries, mimeapps.list). Blanks around "=" are
 // ignored; comments and lines of other groups are skipped; the first of repeated keys
 // holds.
-std::map<std::string, std::string> ReadDesktopGroup(std::string_view text,
-                                                    std::string_view group);
+std::map<std::string, std::string> ReadDesktopGroup(std::string_view text, std::string_view group);
 
 // The items of a ";"-separated list value ("\;" stands for ";"), blanks trimmed and
 // empty items left out.

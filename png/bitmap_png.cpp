@@ -15,7 +15,8 @@ EncodedFile EncodeBitmapImage(const std::uint8_t* bitmapImage) {
     return colours;
   }();
   IndexedPicture picture;
-  picture.topRow = bitmapImage + kBitmapHeaderBytes + static_cast<std::size_t>(kImageHeight - 1) * kImageWidth;
+  picture.topRow =
+      bitmapImage + kBitmapHeaderBytes + static_cast<std::size_t>(kImageHeight - 1) * kImageWidth;
   picture.rowStride = -kImageWidth;
   picture.width = kImageWidth;
   picture.height = kImageHeight;

@@ -36,7 +36,8 @@ std::size_t MatchLength(const std::uint8_t* a, const std::uint8_t* b, std::size_
     std::uint64_t y;
     std::memcpy(&x, a + n, 8);
     std::memcpy(&y, b + n, 8);
-    if (x != y) return n + static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);  // little-endian loads
+    if (x != y)
+      return n + static_cast<std::size_t>(__builtin_ctzll(x ^ y) / 8);  // little-endian loads
     n += 8;
   }
   while (n < limit && a[n] == b[n]) ++n;
@@ -51,7 +52,9 @@ std::uint32_t Hash(const std::uint8_t* p) {
 
 // A change starts at i when its byte differs from the one before: only those are hashed,
 // so a run is found from its first byte, and long runs cost no inserts.
-bool StartsChange(const std::uint8_t* data, std::size_t i) { return i == 0 || data[i] != data[i - 1]; }
+bool StartsChange(const std::uint8_t* data, std::size_t i) {
+  return i == 0 || data[i] != data[i - 1];
+}
 
 struct Match {
   std::size_t length = 0;
@@ -73,8 +76,11 @@ Tables& ThreadTables() {
 class Parser {
  public:
   Parser(const std::uint8_t* data, std::size_t size, std::size_t stride, Tables& tables)
-      : m_data(data), m_size(size), m_stride(stride >= 2 && stride < kWindow ? stride : 0),
-        m_head(tables.head), m_previous(tables.previous) {
+      : m_data(data),
+        m_size(size),
+        m_stride(stride >= 2 && stride < kWindow ? stride : 0),
+        m_head(tables.head),
+        m_previous(tables.previous) {
     m_head.assign(std::size_t{1} << kHashBits, kEmpty);
     // Only places already hashed are read back: what an earlier picture left is never seen.
     if (m_previous.size() < size) m_previous.resize(size);
@@ -100,7 +106,8 @@ class Parser {
     if (i + 4 <= m_size && StartsChange(m_data, i)) {
       std::uint32_t& slot = m_head[Hash(m_data + i)];
       std::uint32_t at = slot;
-      for (unsigned k = 0; k < kChain && at != kEmpty && i - at <= kWindow && best.length < limit; ++k) {
+      for (unsigned k = 0; k < kChain && at != kEmpty && i - at <= kWindow && best.length < limit;
+           ++k) {
         consider(i - at);
         at = m_previous[at];
       }
@@ -178,7 +185,8 @@ void Parse(const std::uint8_t* data, std::size_t size, std::size_t stride, Table
     } else if (current.distance != stride) {
       parser.Skip(i + 1, i + current.length);
     }
-    symbols.push_back({static_cast<std::uint16_t>(current.length), static_cast<std::uint16_t>(current.distance)});
+    symbols.push_back(
+        {static_cast<std::uint16_t>(current.length), static_cast<std::uint16_t>(current.distance)});
     parser.m_last = current.distance;
     i += current.length;
     if (i < size) current = parser.Best(i);
@@ -230,8 +238,10 @@ Code DistanceCode(std::size_t distance) {
   };
   static const DistanceTables tables = [] {
     DistanceTables t{};
-    for (std::size_t d = 1; d <= 256; ++d) t.code[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d).code);
-    for (std::size_t k = 2; k < 256; ++k) t.code[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1).code);
+    for (std::size_t d = 1; d <= 256; ++d)
+      t.code[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d).code);
+    for (std::size_t k = 2; k < 256; ++k)
+      t.code[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1).code);
     for (std::size_t d = kWindow; d >= 1; --d) {
       const Code c = DistanceCodeOf(d);
       t.base[c.code] = static_cast<std::uint32_t>(d - c.extra);
@@ -342,7 +352,8 @@ class BitWriter {
 };
 
 // The code lengths of both codes, run-length coded with 16, 17 and 18: (symbol, extra).
-std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(const std::vector<std::uint8_t>& lengths) {
+std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(
+    const std::vector<std::uint8_t>& lengths) {
   std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
   for (std::size_t i = 0; i < lengths.size();) {
     const std::uint8_t l = lengths[i];
@@ -392,14 +403,17 @@ void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits) {
   std::size_t distanceCount = kDistanceCodes;
   while (distanceCount > 1 && distanceLengths[distanceCount - 1] == 0) --distanceCount;
 
-  std::vector<std::uint8_t> all(litLenLengths.begin(), litLenLengths.begin() + static_cast<long>(litLenCount));
-  all.insert(all.end(), distanceLengths.begin(), distanceLengths.begin() + static_cast<long>(distanceCount));
+  std::vector<std::uint8_t> all(litLenLengths.begin(),
+                                litLenLengths.begin() + static_cast<long>(litLenCount));
+  all.insert(all.end(), distanceLengths.begin(),
+             distanceLengths.begin() + static_cast<long>(distanceCount));
   const auto runs = RunLengths(all);
   std::vector<std::uint32_t> lengthFreq(19, 0);
   for (const auto& run : runs) lengthFreq[run.first]++;
   const std::vector<std::uint8_t> lengthLengths = CodeLengths(lengthFreq, 7);
   const std::vector<std::uint16_t> lengthCodes = Codes(lengthLengths);
-  static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                              11, 4,  12, 3, 13, 2, 14, 1, 15};
   std::size_t lengthCount = 19;
   while (lengthCount > 4 && lengthLengths[kOrder[lengthCount - 1]] == 0) --lengthCount;
 
@@ -409,7 +423,8 @@ void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits) {
   bits.Put(static_cast<std::uint32_t>(distanceCount - 1), 5);
   bits.Put(static_cast<std::uint32_t>(lengthCount - 4), 4);
   for (std::size_t k = 0; k < lengthCount; ++k) bits.Put(lengthLengths[kOrder[k]], 3);
-  static constexpr unsigned kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+  static constexpr unsigned kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 0, 0, 0, 0, 2, 3, 7};
   for (const auto& run : runs) {
     bits.Put(lengthCodes[run.first], lengthLengths[run.first]);
     if (kRunExtraBits[run.first]) bits.Put(run.second, kRunExtraBits[run.first]);
@@ -434,7 +449,8 @@ void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits) {
 
 }  // namespace
 
-void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride, std::vector<std::uint8_t>& out) {
+void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride,
+                  std::vector<std::uint8_t>& out) {
   out.push_back(0x78);  // deflate, 32 KiB window
   out.push_back(0x9C);
   Tables& tables = ThreadTables();
@@ -443,7 +459,8 @@ void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride
   WriteBlock(tables.symbols, bits);
   bits.Flush();
   const std::uint32_t adler = libdeflate_adler32(1, data, size);
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(adler >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(adler >> shift));
 }
 
 }  // namespace png

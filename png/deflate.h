@@ -11,6 +11,7 @@
 namespace png {
 
 // Appends the zlib stream of `size` bytes at `data`, rows of `stride` bytes, to `out`.
-void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride, std::vector<std::uint8_t>& out);
+void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride,
+                  std::vector<std::uint8_t>& out);
 
 }  // namespace png

@@ -55,12 +55,15 @@ bool Fits(std::uint32_t width, std::uint32_t height, std::size_t rowBytes) {
 }
 
 struct CompressorFree {
-  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+  void operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
+  }
 };
 
 // One compressor per thread, made on first use: workers encode side by side.
 libdeflate_compressor* Compressor() {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kLevel));
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(kLevel));
   return compressor.get();
 }
 
@@ -95,8 +98,9 @@ std::size_t OpenChunk(std::vector<std::uint8_t>& out) {
 // The whole file; `compress` appends the zlib stream of the scanlines (each row: its
 // filter byte, then its pixels) to the bytes it is given.
 template <typename Compress>
-EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t depth, std::uint8_t colourType,
-                     const std::vector<Colour>& palette, Compress compress) {
+EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                     std::uint8_t colourType, const std::vector<Colour>& palette,
+                     Compress compress) {
   EncodedFile file;
   std::vector<std::uint8_t>& out = file.bytes;
   out.assign(kSignature, kSignature + sizeof kSignature);
@@ -109,7 +113,8 @@ EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t dep
 
   if (!palette.empty()) {
     start = OpenChunk(out);
-    for (const Colour& colour : palette) out.insert(out.end(), {colour.red, colour.green, colour.blue});
+    for (const Colour& colour : palette)
+      out.insert(out.end(), {colour.red, colour.green, colour.blue});
     CloseChunk(out, start, "PLTE");
   }
 
@@ -125,7 +130,8 @@ EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t dep
 // Packs rows of one slot a byte (each after its filter byte, `width` + 1 bytes) in place
 // into rows of `Depth` bits a slot, most significant bits first, `rowBytes` + 1 bytes.
 template <unsigned Depth>
-void PackInPlace(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, std::size_t rowBytes) {
+void PackInPlace(std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
+                 std::size_t rowBytes) {
   constexpr unsigned kPerByte = 8 / Depth;
   const std::uint32_t whole = width / kPerByte;
   for (std::uint32_t y = 0; y < height; ++y) {
@@ -152,8 +158,10 @@ void PackInPlace(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, 
 }  // namespace
 
 EncodedFile EncodeIndexed(const IndexedPicture& picture) {
-  if (!Fits(picture.width, picture.height, picture.width)) return Failed("the picture has no size or is too large");
-  if (!picture.topRow || !picture.colours || picture.colourCount == 0 || picture.colourCount > 256) {
+  if (!Fits(picture.width, picture.height, picture.width))
+    return Failed("the picture has no size or is too large");
+  if (!picture.topRow || !picture.colours || picture.colourCount == 0 ||
+      picture.colourCount > 256) {
     return Failed("the colour table is empty or larger than 256 colours");
   }
   // Each index gets the slot of its colour at the first pixel that shows it, equal colours
@@ -189,11 +197,13 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::uint8_t index = row[x];
       if (slotOf[index] == kUnseen) {
-        if (index >= picture.colourCount) return Failed("a pixel's index is outside the colour table");
+        if (index >= picture.colourCount)
+          return Failed("a pixel's index is outside the colour table");
         const Colour& colour = picture.colours[index];
         std::size_t slot = 0;
-        while (slot < palette.size() && (palette[slot].red != colour.red || palette[slot].green != colour.green ||
-                                         palette[slot].blue != colour.blue)) {
+        while (slot < palette.size() &&
+               (palette[slot].red != colour.red || palette[slot].green != colour.green ||
+                palette[slot].blue != colour.blue)) {
           ++slot;
         }
         if (slot == palette.size()) palette.push_back(colour);
@@ -203,7 +213,10 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
     }
   }
 
-  const std::uint8_t depth = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
+  const std::uint8_t depth = palette.size() <= 2    ? 1
+                             : palette.size() <= 4  ? 2
+                             : palette.size() <= 16 ? 4
+                                                    : 8;
   const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
   switch (depth) {
     case 1: PackInPlace<1>(scanlines.data(), width, picture.height, rowBytes); break;
@@ -212,34 +225,37 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
     default: break;
   }
   scanlines.resize((rowBytes + 1) * picture.height);
-  return Assemble(picture.width, picture.height, depth, kIndexedColour, palette, [&](std::vector<std::uint8_t>& out) {
-    const std::size_t at = out.size();
-    CompressRows(scanlines.data(), scanlines.size(), rowBytes + 1, out);
-    if (depth == 8) {
-      // Whole-byte indices: the Sub filter too, and the smaller of the two.
-      std::vector<std::uint8_t> sub(scanlines.size());
-      for (std::size_t r = 0; r < picture.height; ++r) {
-        const std::uint8_t* from = &scanlines[r * (rowBytes + 1)];
-        std::uint8_t* to = &sub[r * (rowBytes + 1)];
-        to[0] = 1;
-        to[1] = from[1];
-        for (std::size_t k = 2; k <= rowBytes; ++k) to[k] = static_cast<std::uint8_t>(from[k] - from[k - 1]);
-      }
-      std::vector<std::uint8_t> other;
-      other.reserve(out.size() - at + 64);
-      CompressRows(sub.data(), sub.size(), rowBytes + 1, other);
-      if (other.size() < out.size() - at) {
-        out.resize(at);
-        out.insert(out.end(), other.begin(), other.end());
-      }
-    }
-    return true;
-  });
+  return Assemble(picture.width, picture.height, depth, kIndexedColour, palette,
+                  [&](std::vector<std::uint8_t>& out) {
+                    const std::size_t at = out.size();
+                    CompressRows(scanlines.data(), scanlines.size(), rowBytes + 1, out);
+                    if (depth == 8) {
+                      // Whole-byte indices: the Sub filter too, and the smaller of the two.
+                      std::vector<std::uint8_t> sub(scanlines.size());
+                      for (std::size_t r = 0; r < picture.height; ++r) {
+                        const std::uint8_t* from = &scanlines[r * (rowBytes + 1)];
+                        std::uint8_t* to = &sub[r * (rowBytes + 1)];
+                        to[0] = 1;
+                        to[1] = from[1];
+                        for (std::size_t k = 2; k <= rowBytes; ++k)
+                          to[k] = static_cast<std::uint8_t>(from[k] - from[k - 1]);
+                      }
+                      std::vector<std::uint8_t> other;
+                      other.reserve(out.size() - at + 64);
+                      CompressRows(sub.data(), sub.size(), rowBytes + 1, other);
+                      if (other.size() < out.size() - at) {
+                        out.resize(at);
+                        out.insert(out.end(), other.begin(), other.end());
+                      }
+                    }
+                    return true;
+                  });
 }
 
 EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  if (!rgb || !Fits(width, height, rowBytes)) return Failed("the picture has no size or is too large");
+  if (!rgb || !Fits(width, height, rowBytes))
+    return Failed("the picture has no size or is too large");
   std::vector<std::uint8_t> scanlines((rowBytes + 1) * height);
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* out = &scanlines[y * (rowBytes + 1)];
@@ -252,7 +268,8 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor, scanlines.size());
     const std::size_t at = out.size();
     out.resize(at + bound);
-    const std::size_t packed = libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(), &out[at], bound);
+    const std::size_t packed =
+        libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(), &out[at], bound);
     out.resize(at + packed);
     return packed != 0;
   });

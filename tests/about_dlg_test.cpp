@@ -209,8 +209,7 @@ TEST(AboutBox, ClosesByOkEnterEscapeAndTheCloseBox) {
     int result;
   };
   const Case cases[] = {
-      {"OK button", [](CAboutDlg& d) { QTest::mouseClick(d.OkButton(), Qt::LeftButton); },
-       IDOK},
+      {"OK button", [](CAboutDlg& d) { QTest::mouseClick(d.OkButton(), Qt::LeftButton); }, IDOK},
       {"Enter", [](CAboutDlg& d) { QTest::keyClick(&d, Qt::Key_Return); }, IDOK},
       {"Escape", [](CAboutDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, IDCANCEL},
       {"close box", [](CAboutDlg& d) { d.close(); }, IDCANCEL},

@@ -2,12 +2,12 @@
 // the program's exit codes and streams, and opening a named file once the window is up.
 #include <gtest/gtest.h>
 
-#include <QProcess>
+#include <sys/stat.h>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <QWindow>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -37,16 +37,20 @@ TEST(CommandLine, ParsesIntoOneOptionsValue) {
   const ParseRow rows[] = {
       {{}, Action::Run, std::nullopt, ""},
       {{"db.PDB"}, Action::Run, "db.PDB", ""},
-      {{"/media/palm/Backup/DaubrixProImagesHR.PDB"}, Action::Run,
-       "/media/palm/Backup/DaubrixProImagesHR.PDB", ""},
+      {{"/media/palm/Backup/DaubrixProImagesHR.PDB"},
+       Action::Run,
+       "/media/palm/Backup/DaubrixProImagesHR.PDB",
+       ""},
       {{"--", "-odd.PDB"}, Action::Run, "-odd.PDB", ""},
       {{"-"}, Action::Run, "-", ""},
       {{"a:b.PDB"}, Action::Run, "a:b.PDB", ""},  // a colon alone makes no address
       // A name that is not UTF-8 (copied from an old disk) is kept byte for byte.
       {{"caf\xE9.PDB"}, Action::Run, "caf\xE9.PDB", ""},
       // Addresses as a desktop entry's %u passes them.
-      {{"file:///home/me/My%20Palm/DaubrixProImagesHR.PDB"}, Action::Run,
-       "/home/me/My Palm/DaubrixProImagesHR.PDB", ""},
+      {{"file:///home/me/My%20Palm/DaubrixProImagesHR.PDB"},
+       Action::Run,
+       "/home/me/My Palm/DaubrixProImagesHR.PDB",
+       ""},
       {{"file://localhost/tmp/a.PDB"}, Action::Run, "/tmp/a.PDB", ""},
       {{"FILE:///tmp/a.PDB"}, Action::Run, "/tmp/a.PDB", ""},
       {{"file:/tmp/a.PDB"}, Action::Run, "/tmp/a.PDB", ""},
@@ -68,11 +72,17 @@ TEST(CommandLine, ParsesIntoOneOptionsValue) {
       {{"a.PDB", "b.PDB"}, Action::Fail, std::nullopt, "more than one file given"},
       {{"a.PDB", "--", "b.PDB"}, Action::Fail, std::nullopt, "more than one file given"},
       {{""}, Action::Fail, std::nullopt, "the file name is empty"},
-      {{"http://daubrix.example/DaubrixProImagesHR.PDB"}, Action::Fail, std::nullopt,
+      {{"http://daubrix.example/DaubrixProImagesHR.PDB"},
+       Action::Fail,
+       std::nullopt,
        "not a local file: 'http://daubrix.example/DaubrixProImagesHR.PDB'"},
-      {{"sftp://palm/Backup/a.PDB"}, Action::Fail, std::nullopt,
+      {{"sftp://palm/Backup/a.PDB"},
+       Action::Fail,
+       std::nullopt,
        "not a local file: 'sftp://palm/Backup/a.PDB'"},
-      {{"file://otherhost/tmp/a.PDB"}, Action::Fail, std::nullopt,
+      {{"file://otherhost/tmp/a.PDB"},
+       Action::Fail,
+       std::nullopt,
        "not a local file: 'file://otherhost/tmp/a.PDB'"},
       {{"file://"}, Action::Fail, std::nullopt, "not a local file: 'file://'"},
   };
@@ -106,7 +116,8 @@ struct ProgramRun {
 ProgramRun RunProgram(const QString& program, const QStringList& arguments) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    environment.remove(name);
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
   ProgramRun run;
@@ -134,7 +145,9 @@ TEST(CommandLine, ProgramPrintsAndExitsWithoutADisplay) {
       {{"--help"}, 0, HelpText("DXR_Reader"), ""},
       {{"--x"}, 2, "", "DXR_Reader: unknown option '--x'\n" + usage},
       {{"a.PDB", "b.PDB"}, 2, "", "DXR_Reader: more than one file given\n" + usage},
-      {{"http://daubrix.example/a.PDB"}, 2, "",
+      {{"http://daubrix.example/a.PDB"},
+       2,
+       "",
        "DXR_Reader: not a local file: 'http://daubrix.example/a.PDB'\n" + usage},
   };
   for (const Row& row : rows) {
@@ -181,7 +194,8 @@ class VirtualScreen {
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                     QStringLiteral("tcp")});
     QByteArray number;
-    while (!number.contains('\n') && m_server.waitForReadyRead(10000)) number += m_server.readAllStandardOutput();
+    while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+      number += m_server.readAllStandardOutput();
     bool ok = false;
     const int n = number.trimmed().toInt(&ok);
     if (ok) {
@@ -217,13 +231,18 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSoInOneLineAndExits1) {
     std::string err;
   } rows[] = {
       {"nothing set", {}, at + "DISPLAY and WAYLAND_DISPLAY are not set)\n"},
-      {"an X display nobody serves", {{"DISPLAY", ":249"}},
+      {"an X display nobody serves",
+       {{"DISPLAY", ":249"}},
        at + "cannot connect to the X display ':249' named by DISPLAY)\n"},
       {"a Wayland display nobody serves",
-       {{"WAYLAND_DISPLAY", "wayland-9"}, {"XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path())}},
-       at + "cannot connect to the Wayland display 'wayland-9' named by WAYLAND_DISPLAY: no such file or "
+       {{"WAYLAND_DISPLAY", "wayland-9"},
+        {"XDG_RUNTIME_DIR", QString::fromStdString(runtime.Path())}},
+       at + "cannot connect to the Wayland display 'wayland-9' named by WAYLAND_DISPLAY: no such "
+            "file or "
             "directory)\n"},
-      {"xcb asked for", {{"QT_QPA_PLATFORM", "xcb"}}, at + "QT_QPA_PLATFORM is 'xcb', and DISPLAY is not set)\n"},
+      {"xcb asked for",
+       {{"QT_QPA_PLATFORM", "xcb"}},
+       at + "QT_QPA_PLATFORM is 'xcb', and DISPLAY is not set)\n"},
   };
   ASSERT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X249")));
   for (const Row& row : rows) {
@@ -236,8 +255,11 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSoInOneLineAndExits1) {
   // A platform the user names that Qt cannot start: one line of ours after Qt's own, no abort.
   const ProgramRun unknown = RunInEnvironment(program, {}, {{"QT_QPA_PLATFORM", "nosuch"}});
   EXPECT_EQ(unknown.exitCode, 1);
-  const std::string last = "DXR_Reader: cannot show the window (Could not find the Qt platform plugin \"nosuch\" in \"\")\n";
-  EXPECT_TRUE(unknown.err.size() >= last.size() && unknown.err.compare(unknown.err.size() - last.size(), last.size(), last) == 0)
+  const std::string last =
+      "DXR_Reader: cannot show the window (Could not find the Qt platform plugin \"nosuch\" in "
+      "\"\")\n";
+  EXPECT_TRUE(unknown.err.size() >= last.size() &&
+              unknown.err.compare(unknown.err.size() - last.size(), last.size(), last) == 0)
       << unknown.err;
   // --help and --version need no display.
   EXPECT_EQ(RunInEnvironment(program, {QStringLiteral("--help")}, {}).out, HelpText("DXR_Reader"));
@@ -256,7 +278,8 @@ TEST(CommandLine, APlatformOrDisplayThatCanBeUsedStartsTheWindow) {
   const ProgramRun x = RunInEnvironment(program, {}, {{"DISPLAY", screen.Name()}});
   EXPECT_EQ(x.exitCode, -1) << "it ended: " << x.err;
   // An unreachable Wayland display beside a reachable X display: the window goes to X.
-  const ProgramRun both = RunInEnvironment(program, {}, {{"DISPLAY", screen.Name()}, {"WAYLAND_DISPLAY", "wayland-9"}});
+  const ProgramRun both =
+      RunInEnvironment(program, {}, {{"DISPLAY", screen.Name()}, {"WAYLAND_DISPLAY", "wayland-9"}});
   EXPECT_EQ(both.exitCode, -1) << "it ended: " << both.err;
 }
 
@@ -277,7 +300,8 @@ TEST(CommandLine, TheLowercaseLinkSpeaksWithTheProgramsName) {
 // window has shown and the queued work has run, then the window is closed.
 void RunWindow(Reader& reader, const std::function<void()>& whileUp) {
   QTimer::singleShot(0, &reader.dlg, [&] {
-    for (int k = 0; k < 50 && !(reader.dlg.windowHandle() && reader.dlg.windowHandle()->isExposed()); ++k) {
+    for (int k = 0;
+         k < 50 && !(reader.dlg.windowHandle() && reader.dlg.windowHandle()->isExposed()); ++k) {
       readertest::HandleEvents();
     }
     readertest::HandleEvents();

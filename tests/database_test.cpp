@@ -18,7 +18,9 @@ namespace {
 std::uint32_t Le32(const std::uint8_t* at) {
   return at[0] | (at[1] << 8) | (at[2] << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
 }
-std::uint16_t Le16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
+std::uint16_t Le16(const std::uint8_t* at) {
+  return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+}
 
 struct Loaded {
   bool ok = false;
@@ -57,7 +59,10 @@ class DatabaseTest : public ::testing::Test {
 }  // namespace
 
 TEST(PalmPalette, NamedEntriesAndBlacks) {
-  struct Case { int index; std::uint8_t r, g, b; };
+  struct Case {
+    int index;
+    std::uint8_t r, g, b;
+  };
   const Case cases[] = {
       {0, 0xFF, 0xFF, 0xFF},   {1, 0xFF, 0xCC, 0xFF},   {6, 0xFF, 0xFF, 0xCC},
       {18, 0xCC, 0xFF, 0xFF},  {95, 0x00, 0x00, 0xFF},  {107, 0x00, 0x00, 0x99},
@@ -124,9 +129,9 @@ TEST_F(DatabaseTest, LoadedImageIsHeaderThenPixelsInTheSharedBuffer) {
   WriteBitmapHeader(header.data());
   EXPECT_TRUE(std::equal(header.begin(), header.end(), loaded.image.begin()));
   for (int y = 0; y < 256; ++y) {
-    ASSERT_TRUE(std::equal(first.begin() + y * 320, first.begin() + (y + 1) * 320,
-                           loaded.image.begin() + static_cast<long>(kBitmapHeaderBytes) +
-                               (255 - y) * 320))
+    ASSERT_TRUE(
+        std::equal(first.begin() + y * 320, first.begin() + (y + 1) * 320,
+                   loaded.image.begin() + static_cast<long>(kBitmapHeaderBytes) + (255 - y) * 320))
         << "row " << y;
   }
 
@@ -137,12 +142,16 @@ TEST_F(DatabaseTest, LoadedImageIsHeaderThenPixelsInTheSharedBuffer) {
 }
 
 TEST_F(DatabaseTest, ImageCountFromRecordCount) {
-  struct Case { std::size_t fileSize; std::uint16_t records; int count; const char* message; };
+  struct Case {
+    std::size_t fileSize;
+    std::uint16_t records;
+    int count;
+    const char* message;
+  };
   const Case cases[] = {
-      {0, 0, 0, "file too short."},     {77, 2, 0, "file too short."},
-      {78, 0, 0, nullptr},              {78, 1, 0, nullptr},
-      {78, 2, 1, nullptr},              {78, 7, 3, nullptr},
-      {78, 65535, 32767, nullptr},      {200, 40, 20, nullptr},
+      {0, 0, 0, "file too short."}, {77, 2, 0, "file too short."}, {78, 0, 0, nullptr},
+      {78, 1, 0, nullptr},          {78, 2, 1, nullptr},           {78, 7, 3, nullptr},
+      {78, 65535, 32767, nullptr},  {200, 40, 20, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.fileSize << " R " << c.records);
@@ -187,8 +196,8 @@ TEST_F(DatabaseTest, UnopenableFilesReportNotFound) {
   std::filesystem::create_directory(folder);
   const std::string fifo = dir.File("pipe.pdb");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {dir.File("missing.pdb"), folder, fifo,
-                                  dir.File("no-such-folder/x.pdb")}) {
+  for (const std::string& path :
+       {dir.File("missing.pdb"), folder, fifo, dir.File("no-such-folder/x.pdb")}) {
     SCOPED_TRACE(path);
     prompts.Clear();
     CImageDatabase db;
@@ -201,8 +210,8 @@ TEST_F(DatabaseTest, UnopenableFilesReportNotFound) {
 
 TEST_F(DatabaseTest, PathsWithAnyCharacters) {
   const Bytes file = DatabaseBuilder::Standard({fixture::SolidPicture(125)});
-  for (const std::string name : {"Bilder von Jürgen.PDB", "a b\tc'\"$(x);`.pdb", "日本語.pdb",
-                                 "-leading-dash.pdb"}) {
+  for (const std::string name :
+       {"Bilder von Jürgen.PDB", "a b\tc'\"$(x);`.pdb", "日本語.pdb", "-leading-dash.pdb"}) {
     SCOPED_TRACE(name);
     CImageDatabase db = OpenFile(file, name);
     EXPECT_EQ(db.GetImageCount(), 1);
@@ -216,9 +225,12 @@ TEST_F(DatabaseTest, LoadIndexBounds) {
       {fixture::PatternPicture(0), fixture::PatternPicture(1), fixture::PatternPicture(2)});
   CImageDatabase db = OpenFile(file);
   ASSERT_EQ(db.GetImageCount(), 3);
-  struct Case { std::uint32_t n; bool ok; };
-  const Case cases[] = {{0, true}, {2, true}, {3, false}, {0xFFFFFFFFu, false},
-                        {0x80000000u, false}, {32767, false}};
+  struct Case {
+    std::uint32_t n;
+    bool ok;
+  };
+  const Case cases[] = {
+      {0, true}, {2, true}, {3, false}, {0xFFFFFFFFu, false}, {0x80000000u, false}, {32767, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     EXPECT_EQ(Load(db, c.n).ok, c.ok);
@@ -229,7 +241,8 @@ TEST_F(DatabaseTest, LoadIndexBounds) {
 TEST_F(DatabaseTest, PicturesComeOutUprightInBitmapRowOrder) {
   Bytes picture(fixture::kPictureBytes);
   for (int y = 0; y < 256; ++y)
-    for (int x = 0; x < 320; ++x) picture[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(y);
+    for (int x = 0; x < 320; ++x)
+      picture[static_cast<std::size_t>(y) * 320 + x] = static_cast<std::uint8_t>(y);
   CImageDatabase db = OpenFile(DatabaseBuilder::Standard({fixture::SolidPicture(1), picture}));
   const Loaded loaded = Load(db, 1);
   ASSERT_TRUE(loaded.ok);
@@ -242,10 +255,11 @@ TEST_F(DatabaseTest, PicturesComeOutUprightInBitmapRowOrder) {
 }
 
 TEST_F(DatabaseTest, IndependentDecoderSeesTheSamePicture) {
-  Bytes picture(fixture::kPictureBytes, 0);  // white
-  for (int x = 0; x < 320; ++x) picture[x] = 125;                 // top row red
-  for (int x = 0; x < 320; ++x) picture[255 * 320 + x] = 95;      // bottom row blue
-  for (int y = 0; y < 256; ++y) picture[static_cast<std::size_t>(y) * 320] = 210;  // left column green
+  Bytes picture(fixture::kPictureBytes, 0);                   // white
+  for (int x = 0; x < 320; ++x) picture[x] = 125;             // top row red
+  for (int x = 0; x < 320; ++x) picture[255 * 320 + x] = 95;  // bottom row blue
+  for (int y = 0; y < 256; ++y)
+    picture[static_cast<std::size_t>(y) * 320] = 210;  // left column green
   CImageDatabase db = OpenFile(DatabaseBuilder::Standard({picture}));
   const Loaded loaded = Load(db, 0);
   ASSERT_TRUE(loaded.ok);
@@ -271,9 +285,11 @@ TEST_F(DatabaseTest, PictureCutShortIsFilledWithBlack) {
   const Bytes full = DatabaseBuilder::Standard({picture});
   const std::size_t start = full.size() - fixture::kPictureBytes;
   // Cut at the first byte, the middle and the last byte of the picture.
-  for (std::size_t kept : {std::size_t{0}, fixture::kPictureBytes / 2 + 7, fixture::kPictureBytes - 1}) {
+  for (std::size_t kept :
+       {std::size_t{0}, fixture::kPictureBytes / 2 + 7, fixture::kPictureBytes - 1}) {
     SCOPED_TRACE(kept);
-    CImageDatabase db = OpenFile(Bytes(full.begin(), full.begin() + static_cast<long>(start + kept)));
+    CImageDatabase db =
+        OpenFile(Bytes(full.begin(), full.begin() + static_cast<long>(start + kept)));
     const Loaded loaded = Load(db, 0);
     ASSERT_TRUE(loaded.ok);
     for (std::size_t i = 0; i < fixture::kPictureBytes; ++i) {
@@ -289,7 +305,12 @@ TEST_F(DatabaseTest, PictureCutShortIsFilledWithBlack) {
 }
 
 TEST_F(DatabaseTest, EntryOffsets) {
-  struct Case { const char* what; std::uint32_t offset; bool ok; int fill; };
+  struct Case {
+    const char* what;
+    std::uint32_t offset;
+    bool ok;
+    int fill;
+  };
   const Case cases[] = {
       {"past the end, below 2^31", 10'000'000u, true, 255},
       {"2^31 - 1", 0x7FFFFFFFu, true, 255},
@@ -312,8 +333,11 @@ TEST_F(DatabaseTest, EntryOffsets) {
 TEST_F(DatabaseTest, EntryPastTheEndOfTheFileFails) {
   // R claims far more records than the file holds: the entry of picture 100 reads as
   // 0xFEFEFEFF, a negative position.
-  const Bytes file = DatabaseBuilder().RecordCount(1000).AddPicture(fixture::SolidPicture(3))
-                         .RecordCount(1000).Build();
+  const Bytes file = DatabaseBuilder()
+                         .RecordCount(1000)
+                         .AddPicture(fixture::SolidPicture(3))
+                         .RecordCount(1000)
+                         .Build();
   CImageDatabase db = OpenFile(Bytes(file.begin(), file.begin() + 78 + 16 * 2));
   EXPECT_EQ(db.GetImageCount(), 500);
   EXPECT_FALSE(Load(db, 100).ok);
@@ -323,7 +347,8 @@ TEST_F(DatabaseTest, EntryPastTheEndOfTheFileFails) {
 TEST_F(DatabaseTest, BadEarlierEntryDoesNotSpoilLaterPictures) {
   // Picture 0's offset + 81920 wraps negative; pictures 1 and 2 are intact.
   DatabaseBuilder builder;
-  builder.AddPicture(fixture::SolidPicture(1)).AddPicture(fixture::SolidPicture(125))
+  builder.AddPicture(fixture::SolidPicture(1))
+      .AddPicture(fixture::SolidPicture(125))
       .AddPicture(fixture::SolidPicture(210));
   builder.Entry(0, 0x7FFFFFF0u);
   CImageDatabase db = OpenFile(builder.Build());
@@ -363,8 +388,8 @@ TEST_F(DatabaseTest, LargestRecordCount) {
 }
 
 TEST_F(DatabaseTest, FileChangedOnDiskBetweenCalls) {
-  const std::string path = dir.Write("db.pdb", DatabaseBuilder::Standard(
-      {fixture::SolidPicture(1), fixture::SolidPicture(2)}));
+  const std::string path = dir.Write(
+      "db.pdb", DatabaseBuilder::Standard({fixture::SolidPicture(1), fixture::SolidPicture(2)}));
   CImageDatabase db;
   db.SetPath(path);
   ASSERT_EQ(db.GetImageCount(), 2);
@@ -413,16 +438,19 @@ TEST_F(DatabaseTest, EntryCutShortCountsEachMissingByteAsMinusOne) {
   // The file ends inside picture 0's data offset (at 78). Read big-endian with each byte
   // past the end as -1, a position below 2^31 reads (nothing there: all 255) and one of
   // 2^31 or more fails; taken as 0, the missing bytes would make every row read.
-  struct Case { Bytes kept; bool ok; };
+  struct Case {
+    Bytes kept;
+    bool ok;
+  };
   const Case cases[] = {
-      {{0x00, 0x00, 0x10}, true},  // 0x00000FFF
-      {{0x7F, 0xFF, 0xFF}, true},  // 0x7FFFFEFF
-      {{0x80, 0x00, 0x00}, true},  // 0x7FFFFFFF: the -1 brings it below 2^31
-      {{0x80, 0x00, 0x01}, false}, // 0x800000FF
-      {{0x00, 0x01}, true},        // 0x0000FEFF
-      {{0x00, 0x00}, false},       // 0xFFFFFEFF
-      {{0xFF, 0x00}, false},       // 0xFEFFFEFF
-      {{}, false},                 // 0xFEFEFEFF
+      {{0x00, 0x00, 0x10}, true},   // 0x00000FFF
+      {{0x7F, 0xFF, 0xFF}, true},   // 0x7FFFFEFF
+      {{0x80, 0x00, 0x00}, true},   // 0x7FFFFFFF: the -1 brings it below 2^31
+      {{0x80, 0x00, 0x01}, false},  // 0x800000FF
+      {{0x00, 0x01}, true},         // 0x0000FEFF
+      {{0x00, 0x00}, false},        // 0xFFFFFEFF
+      {{0xFF, 0x00}, false},        // 0xFEFFFEFF
+      {{}, false},                  // 0xFEFEFEFF
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.kept));

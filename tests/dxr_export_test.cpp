@@ -96,7 +96,8 @@ const std::string& ProgramForNobody() {
       path = folder.File("dxr-export");
       std::error_code error;
       std::filesystem::copy_file(kExport, path, error);
-      if (error) ADD_FAILURE() << "cannot copy " << kExport << " to " << path << ": " << error.message();
+      if (error)
+        ADD_FAILURE() << "cannot copy " << kExport << " to " << path << ": " << error.message();
       ::chmod(path.c_str(), 0755);
       ::chmod(folder.Path().c_str(), 0755);
     }
@@ -120,8 +121,8 @@ std::string StartFailureText(const std::string& program, const StartFailure& fai
     case StartStage::DropRoot: stage = "could not give up root for uid 65534"; break;
     case StartStage::Exec: stage = "could not execute the program"; break;
   }
-  return program + " did not start: the child, as uid " + std::to_string(failure.uid) + ", " + stage +
-         ": " + std::strerror(failure.error);
+  return program + " did not start: the child, as uid " + std::to_string(failure.uid) + ", " +
+         stage + ": " + std::strerror(failure.error);
 }
 
 // Starts `program` (dxr-export) with stdout and stderr going to files; returns its pid.
@@ -157,7 +158,8 @@ pid_t Start(std::vector<std::string> args, const std::string& outFile, const std
       got = ::read(report[0], &failure, sizeof failure);
     } while (got < 0 && errno == EINTR);
     ::close(report[0]);
-    if (got == static_cast<ssize_t>(sizeof failure)) ADD_FAILURE() << StartFailureText(program, failure);
+    if (got == static_cast<ssize_t>(sizeof failure))
+      ADD_FAILURE() << StartFailureText(program, failure);
   }
   return child;
 }
@@ -174,7 +176,8 @@ std::string Text(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-std::set<std::string> Names(const std::string& base, const std::vector<int>& numbers, const std::string& extension) {
+std::set<std::string> Names(const std::string& base, const std::vector<int>& numbers,
+                            const std::string& extension) {
   std::set<std::string> names;
   for (const int n : numbers) names.insert(base + std::to_string(n) + extension);
   return names;
@@ -201,8 +204,10 @@ Bytes NoisePicture(std::uint32_t seed) {
 std::vector<std::string> Chunks(const Bytes& png) {
   std::vector<std::string> types;
   for (std::size_t at = 8; at + 8 <= png.size();) {
-    const std::size_t length = static_cast<std::size_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
-    types.emplace_back(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+    const std::size_t length = static_cast<std::size_t>(png[at]) << 24 | png[at + 1] << 16 |
+                               png[at + 2] << 8 | png[at + 3];
+    types.emplace_back(png.begin() + static_cast<long>(at) + 4,
+                       png.begin() + static_cast<long>(at) + 8);
     at += 12 + length;
   }
   return types;
@@ -221,7 +226,9 @@ class DxrExportTest : public ::testing::Test {
     return ran;
   }
   // Runs dxr-export as uid 65534 when the test runs as root, so that permissions count.
-  Ran RunAsNobody(std::vector<std::string> args) { return Run(std::move(args), DropRoot, ProgramForNobody()); }
+  Ran RunAsNobody(std::vector<std::string> args) {
+    return Run(std::move(args), DropRoot, ProgramForNobody());
+  }
 
   // What the viewer's Save Image writes for picture `index` (from 0) of `database`.
   Bytes ViewerBitmap(const std::string& database, std::uint32_t index) {
@@ -239,7 +246,9 @@ class DxrExportTest : public ::testing::Test {
     return fixture::ReadFile(path);
   }
 
-  std::string Out(const std::string& name = "") const { return dir.File("out") + (name.empty() ? "" : "/" + name); }
+  std::string Out(const std::string& name = "") const {
+    return dir.File("out") + (name.empty() ? "" : "/" + name);
+  }
 
   fixture::TempDir dir;
   fixture::TempDir io;
@@ -265,8 +274,10 @@ TEST_F(DxrExportTest, BmpFilesAreTheBytesTheViewerSaves) {
   EXPECT_EQ(ran.status, 1) << ran.err;
   EXPECT_EQ(ran.out, "");
   EXPECT_EQ(ran.err, "dxr-export: " + database +
-                         ": picture 7 is cut short: its last 30000 bytes are past the end of the file and show black\n"
-                         "dxr-export: 7 of 7 pictures written to " + Out() + ", 1 of them cut short\n");
+                         ": picture 7 is cut short: its last 30000 bytes are past the end of the "
+                         "file and show black\n"
+                         "dxr-export: 7 of 7 pictures written to " +
+                         Out() + ", 1 of them cut short\n");
   EXPECT_EQ(Listing(Out()), Names("DaubrixImage", Range(1, 7), ".bmp"));
   for (std::uint32_t n = 1; n <= 7; ++n) {
     SCOPED_TRACE(n);
@@ -287,8 +298,9 @@ TEST_F(DxrExportTest, PngShowsTheBitmapsColoursExactlyWithOnlyTheColoursUsed) {
     sixteen[i] = static_cast<std::uint8_t>((i / 320 / 16 + i % 320 / 20) % 16);
   }
   DatabaseBuilder builder;
-  for (const Bytes& picture : {fixture::SolidPicture(125), two, four, sixteen, fixture::PatternPicture(1),
-                               NoisePicture(2), fixture::PatternPicture(9)}) {
+  for (const Bytes& picture :
+       {fixture::SolidPicture(125), two, four, sixteen, fixture::PatternPicture(1), NoisePicture(2),
+        fixture::PatternPicture(9)}) {
     builder.AddPicture(picture);
   }
   Bytes file = builder.Build();
@@ -312,14 +324,16 @@ TEST_F(DxrExportTest, PngShowsTheBitmapsColoursExactlyWithOnlyTheColoursUsed) {
     std::set<std::uint32_t> colours;
     for (int y = 0; y < 256; ++y) {
       for (int x = 0; x < 320; ++x) {
-        const PaletteEntry& c = g_palmPalette[bitmap[kBitmapHeaderBytes + static_cast<std::size_t>(255 - y) * 320 + x]];
+        const PaletteEntry& c =
+            g_palmPalette[bitmap[kBitmapHeaderBytes + static_cast<std::size_t>(255 - y) * 320 + x]];
         expected.insert(expected.end(), {c.red, c.green, c.blue});
         colours.insert(static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue);
       }
     }
     std::set<std::uint32_t> table;
     for (std::size_t k = 0; k + 2 < header.plte.size(); k += 3) {
-      table.insert(static_cast<std::uint32_t>(header.plte[k]) << 16 | header.plte[k + 1] << 8 | header.plte[k + 2]);
+      table.insert(static_cast<std::uint32_t>(header.plte[k]) << 16 | header.plte[k + 1] << 8 |
+                   header.plte[k + 2]);
     }
     EXPECT_EQ(table, colours);
     EXPECT_EQ(header.plte.size(), 3 * colours.size());
@@ -330,14 +344,17 @@ TEST_F(DxrExportTest, PngShowsTheBitmapsColoursExactlyWithOnlyTheColoursUsed) {
     }
     // Qt's own reading of the BMP agrees.
     const QImage fromPng(QString::fromStdString(png));
-    const QImage fromBmp(QString::fromStdString(Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp")));
+    const QImage fromBmp(
+        QString::fromStdString(Out("bmp/DaubrixImage" + std::to_string(n) + ".bmp")));
     ASSERT_EQ(fromPng.size(), QSize(320, 256));
-    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), fromBmp.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32),
+              fromBmp.convertToFormat(QImage::Format_RGB32));
   }
   // The picture cut short by the end of the file is black (pixel 255) at the bottom.
   const QImage cut(QString::fromStdString(Out("png/DaubrixImage7.png")));
   const PaletteEntry& top = g_palmPalette[fixture::PatternPicture(9)[0]];
-  EXPECT_EQ(cut.pixel(0, 255), qRgb(g_palmPalette[255].red, g_palmPalette[255].green, g_palmPalette[255].blue));
+  EXPECT_EQ(cut.pixel(0, 255),
+            qRgb(g_palmPalette[255].red, g_palmPalette[255].green, g_palmPalette[255].blue));
   EXPECT_EQ(cut.pixel(0, 0), qRgb(top.red, top.green, top.blue));
 }
 
@@ -361,7 +378,8 @@ TEST_F(DxrExportTest, OneWorkerAndEightGiveTheSameFilesMessagesAndSummary) {
                   " cannot be read: its record entry points 2 GiB or more into the file\n";
     }
     auto summary = [&](const std::string& folder) {
-      return "dxr-export: 34 of 40 pictures written to " + folder + "; 6 could not be, the first: " + database +
+      return "dxr-export: 34 of 40 pictures written to " + folder +
+             "; 6 could not be, the first: " + database +
              ": picture 4 cannot be read: its record entry points 2 GiB or more into the file\n";
     };
     EXPECT_EQ(a.err, expected + summary(one));
@@ -391,11 +409,15 @@ TEST_F(DxrExportTest, ListTellsWhichPicturesRead) {
     std::string out;
   };
   const Case cases[] = {
-      {{"--list"}, 1,
-       "4 pictures\n1 reads\n2 does not read: its record entry points 2 GiB or more into the file\n3 reads\n"
+      {{"--list"},
+       1,
+       "4 pictures\n1 reads\n2 does not read: its record entry points 2 GiB or more into the "
+       "file\n3 reads\n"
        "4 reads, cut short: its last 1000 bytes are past the end of the file and show black\n"},
       {{"-l", "-p", "3,1"}, 0, "4 pictures\n1 reads\n3 reads\n"},
-      {{"-lp", "2"}, 1, "4 pictures\n2 does not read: its record entry points 2 GiB or more into the file\n"},
+      {{"-lp", "2"},
+       1,
+       "4 pictures\n2 does not read: its record entry points 2 GiB or more into the file\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -448,8 +470,9 @@ TEST_F(DxrExportTest, NamesAndPicturesChooseTheFiles) {
 }
 
 TEST_F(DxrExportTest, ExistingFilesAreReplacedOrLeftAlone) {
-  const std::string database = dir.Write("db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1),
-                                                                               fixture::PatternPicture(2)}));
+  const std::string database = dir.Write(
+      "db.pdb",
+      DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2)}));
   ASSERT_EQ(Run({"-q", "-o", Out("fresh"), database}).status, 0);
   const Bytes old(500, 7);
   std::filesystem::create_directories(Out());
@@ -457,20 +480,24 @@ TEST_F(DxrExportTest, ExistingFilesAreReplacedOrLeftAlone) {
 
   const Ran skipped = Run({"--skip-existing", "-o", Out(), database});
   EXPECT_EQ(skipped.status, 0);
-  EXPECT_EQ(skipped.err, "dxr-export: 1 of 2 pictures written to " + Out() + "; 1 left alone as they exist\n");
+  EXPECT_EQ(skipped.err,
+            "dxr-export: 1 of 2 pictures written to " + Out() + "; 1 left alone as they exist\n");
   EXPECT_EQ(fixture::ReadFile(Out("DaubrixImage2.png")), old);
-  EXPECT_EQ(fixture::ReadFile(Out("DaubrixImage1.png")), fixture::ReadFile(Out("fresh/DaubrixImage1.png")));
+  EXPECT_EQ(fixture::ReadFile(Out("DaubrixImage1.png")),
+            fixture::ReadFile(Out("fresh/DaubrixImage1.png")));
 
   const Ran replaced = Run({"-o", Out(), database});
   EXPECT_EQ(replaced.status, 0);
   EXPECT_EQ(replaced.err, "dxr-export: 2 of 2 pictures written to " + Out() + "\n");
-  EXPECT_EQ(fixture::ReadFile(Out("DaubrixImage2.png")), fixture::ReadFile(Out("fresh/DaubrixImage2.png")));
-  EXPECT_EQ(Listing(Out()), (std::set<std::string>{"fresh", "DaubrixImage1.png", "DaubrixImage2.png"}));
+  EXPECT_EQ(fixture::ReadFile(Out("DaubrixImage2.png")),
+            fixture::ReadFile(Out("fresh/DaubrixImage2.png")));
+  EXPECT_EQ(Listing(Out()),
+            (std::set<std::string>{"fresh", "DaubrixImage1.png", "DaubrixImage2.png"}));
 }
 
 TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
-  const Bytes good = DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2),
-                                               fixture::PatternPicture(3)});
+  const Bytes good = DatabaseBuilder::Standard(
+      {fixture::PatternPicture(1), fixture::PatternPicture(2), fixture::PatternPicture(3)});
   const std::string database = dir.Write("db.pdb", good);
   const std::string folder = dir.File("folder");
   std::filesystem::create_directory(folder);
@@ -494,47 +521,111 @@ TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
   const std::string at = "dxr-export: ";
   const std::string help = " (see dxr-export --help)\n";
   const Case cases[] = {
-      {"missing", {dir.File("none.pdb")}, 2, at + dir.File("none.pdb") + ": cannot be opened: no such file or directory\n"},
-      {"no read access", {locked}, 2, at + locked + ": cannot be opened: permission denied\n", true},
+      {"missing",
+       {dir.File("none.pdb")},
+       2,
+       at + dir.File("none.pdb") + ": cannot be opened: no such file or directory\n"},
+      {"no read access",
+       {locked},
+       2,
+       at + locked + ": cannot be opened: permission denied\n",
+       true},
       {"a folder", {folder}, 2, at + folder + ": is a folder, not a database file\n"},
       {"a FIFO", {fifo}, 2, at + fifo + ": is a FIFO, not a database file\n"},
       {"a device", {"/dev/null"}, 2, at + "/dev/null: is a device, not a database file\n"},
-      {"cut in its header", {dir.Write("short.pdb", DatabaseBuilder().RecordCount(4).TruncateTo(77).Build())}, 2,
+      {"cut in its header",
+       {dir.Write("short.pdb", DatabaseBuilder().RecordCount(4).TruncateTo(77).Build())},
+       2,
        at + dir.File("short.pdb") + ": is too short: it ends inside the database header\n"},
-      {"a count of 0", {dir.Write("zero.pdb", DatabaseBuilder().RecordCount(0).Build())}, 2,
+      {"a count of 0",
+       {dir.Write("zero.pdb", DatabaseBuilder().RecordCount(0).Build())},
+       2,
        at + dir.File("zero.pdb") + ": holds no pictures\n"},
-      {"one record", {dir.Write("one.pdb", DatabaseBuilder().RecordCount(1).Build())}, 2,
+      {"one record",
+       {dir.Write("one.pdb", DatabaseBuilder().RecordCount(1).Build())},
+       2,
        at + dir.File("one.pdb") + ": holds no pictures\n"},
-      {"a list that is not one", {"-p", "1,x", database}, 2, at + "--pictures 1,x: 'x' is not a picture number or range" + help},
-      {"an empty list", {"--pictures=", database}, 2, at + "--pictures '': the list is empty" + help},
-      {"an empty item", {"-p", "1,,2", database}, 2, at + "--pictures 1,,2: an empty item in the list" + help},
-      {"a trailing comma", {"-p", "1,", database}, 2, at + "--pictures 1,: an empty item in the list" + help},
-      {"picture 0", {"-p", "0-2", database}, 2, at + "--pictures 0-2: there is no picture 0: pictures are numbered from 1" + help},
-      {"reversed", {"-p", "3-2", database}, 2, at + "--pictures 3-2: the range 3-2 runs backwards" + help},
-      {"past the end", {"-p", "1,4", database}, 2,
+      {"a list that is not one",
+       {"-p", "1,x", database},
+       2,
+       at + "--pictures 1,x: 'x' is not a picture number or range" + help},
+      {"an empty list",
+       {"--pictures=", database},
+       2,
+       at + "--pictures '': the list is empty" + help},
+      {"an empty item",
+       {"-p", "1,,2", database},
+       2,
+       at + "--pictures 1,,2: an empty item in the list" + help},
+      {"a trailing comma",
+       {"-p", "1,", database},
+       2,
+       at + "--pictures 1,: an empty item in the list" + help},
+      {"picture 0",
+       {"-p", "0-2", database},
+       2,
+       at + "--pictures 0-2: there is no picture 0: pictures are numbered from 1" + help},
+      {"reversed",
+       {"-p", "3-2", database},
+       2,
+       at + "--pictures 3-2: the range 3-2 runs backwards" + help},
+      {"past the end",
+       {"-p", "1,4", database},
+       2,
        at + "--pictures 1,4: picture 4 is past the end: the database holds 3 pictures" + help},
-      {"open range past the end", {"-p", "4-", database}, 2,
+      {"open range past the end",
+       {"-p", "4-", database},
+       2,
        at + "--pictures 4-: picture 4 is past the end: the database holds 3 pictures" + help},
-      {"huge", {"-p", "2-99999999999999999999", database}, 2,
-       at + "--pictures 2-99999999999999999999: picture 99999999999999999999 is past the end: the database holds 3 pictures" + help},
+      {"huge",
+       {"-p", "2-99999999999999999999", database},
+       2,
+       at +
+           "--pictures 2-99999999999999999999: picture 99999999999999999999 is past the end: the "
+           "database holds 3 pictures" +
+           help},
       {"an unknown option", {"--colour", database}, 2, at + "unknown option --colour" + help},
       {"an unknown short option", {"-x", database}, 2, at + "unknown option -x" + help},
       {"no database", {"-f", "bmp"}, 2, at + "no DATABASE given" + help},
-      {"two databases", {database, database}, 2, at + "one DATABASE only; '" + database + "' is one too many" + help},
-      {"an unknown format", {"-f", "gif", database}, 2, at + "unknown format 'gif' (png or bmp)" + help},
+      {"two databases",
+       {database, database},
+       2,
+       at + "one DATABASE only; '" + database + "' is one too many" + help},
+      {"an unknown format",
+       {"-f", "gif", database},
+       2,
+       at + "unknown format 'gif' (png or bmp)" + help},
       {"no value", {database, "-o"}, 2, at + "option -o needs a value" + help},
-      {"no jobs", {"-j", "0", database}, 2, at + "the number of jobs '0' is not a whole number from 1 to 1024" + help},
-      {"jobs not a number", {"--jobs=many", database}, 2,
+      {"no jobs",
+       {"-j", "0", database},
+       2,
+       at + "the number of jobs '0' is not a whole number from 1 to 1024" + help},
+      {"jobs not a number",
+       {"--jobs=many", database},
+       2,
        at + "the number of jobs 'many' is not a whole number from 1 to 1024" + help},
-      {"a base name with a folder", {"-n", "a/b", database}, 2,
+      {"a base name with a folder",
+       {"-n", "a/b", database},
+       2,
        at + "the base name 'a/b' must not contain a slash (use --output for the folder)" + help},
-      {"a flag with a value", {"--list=yes", database}, 2, at + "option --list takes no value" + help},
-      {"an output folder under a file", {"-o", aFile + "/sub", database}, 1,
+      {"a flag with a value",
+       {"--list=yes", database},
+       2,
+       at + "option --list takes no value" + help},
+      {"an output folder under a file",
+       {"-o", aFile + "/sub", database},
+       1,
        at + aFile + "/sub: the folder cannot be created: not a directory\n"},
-      {"an output folder that cannot be written", {"-o", readOnly, database}, 1,
-       at + readOnly + ": the folder cannot be written: permission denied\n", true},
-      {"an output folder that cannot be created", {"-o", readOnly + "/new", database}, 1,
-       at + readOnly + "/new: the folder cannot be created: permission denied\n", true},
+      {"an output folder that cannot be written",
+       {"-o", readOnly, database},
+       1,
+       at + readOnly + ": the folder cannot be written: permission denied\n",
+       true},
+      {"an output folder that cannot be created",
+       {"-o", readOnly + "/new", database},
+       1,
+       at + readOnly + "/new: the folder cannot be created: permission denied\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -552,10 +643,13 @@ TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
 TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
   // Cut in the record list: the entries of pictures 2 to 4 lie past the end of the file;
   // picture 1 starts at offset 0 and reads the file's own bytes, then black.
-  const std::string cutList = dir.Write("cut-list.pdb", DatabaseBuilder().RecordCount(8).Entry(0, 0).TruncateTo(86).Build());
+  const std::string cutList = dir.Write(
+      "cut-list.pdb", DatabaseBuilder().RecordCount(8).Entry(0, 0).TruncateTo(86).Build());
   // Bad entries: past 2 GiB, and past the end of the file (none of its bytes in the file).
   DatabaseBuilder bad;
-  bad.AddPicture(fixture::PatternPicture(1)).AddPicture(fixture::PatternPicture(2)).AddPicture(fixture::PatternPicture(3));
+  bad.AddPicture(fixture::PatternPicture(1))
+      .AddPicture(fixture::PatternPicture(2))
+      .AddPicture(fixture::PatternPicture(3));
   bad.Entry(0, 0xFFFFFFFFu).Entry(4, 0x7FFFFFFFu);
   const std::string badEntries = dir.Write("bad-entries.pdb", bad.Build());
   struct Case {
@@ -565,7 +659,10 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
     std::vector<std::string> reasons;
   };
   const Case cases[] = {
-      {badEntries, {2}, {1, 3}, {"its record entry points 2 GiB or more into the file", "it lies past the end of the file"}},
+      {badEntries,
+       {2},
+       {1, 3},
+       {"its record entry points 2 GiB or more into the file", "it lies past the end of the file"}},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -579,9 +676,10 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
                   " cannot be read: " + c.reasons[k] + "\n";
     }
     const std::size_t total = c.written.size() + c.unreadable.size();
-    expected += "dxr-export: " + std::to_string(c.written.size()) + " of " + std::to_string(total) + " pictures written to " +
-                folder + "; " + std::to_string(c.unreadable.size()) + " could not be, the first: " + c.database +
-                ": picture " + std::to_string(c.unreadable[0]) + " cannot be read: " + c.reasons[0] + "\n";
+    expected += "dxr-export: " + std::to_string(c.written.size()) + " of " + std::to_string(total) +
+                " pictures written to " + folder + "; " + std::to_string(c.unreadable.size()) +
+                " could not be, the first: " + c.database + ": picture " +
+                std::to_string(c.unreadable[0]) + " cannot be read: " + c.reasons[0] + "\n";
     EXPECT_EQ(ran.err, expected);
     EXPECT_EQ(Listing(folder), Names("DaubrixImage", c.written, ".bmp"));
     for (const int n : c.written) {
@@ -594,7 +692,8 @@ TEST_F(DxrExportTest, UnreadablePicturesAreNamedAndTheOthersWritten) {
   const Ran ran = Run({"-f", "bmp", "-o", Out("cut"), cutList});
   EXPECT_EQ(ran.status, 2);
   EXPECT_EQ(ran.err, "dxr-export: " + cutList +
-                         ": is not a picture database (its record list of 8 entries runs past the end of the file)\n");
+                         ": is not a picture database (its record list of 8 entries runs past the "
+                         "end of the file)\n");
   EXPECT_FALSE(fixture::FileExists(Out("cut")));
 }
 
@@ -602,8 +701,9 @@ TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
   // Small PNG files for 1, 2, 4 and 5; picture 3 is noise and does not fit under a
   // 30000-byte file size limit, which fails the write as a full disk does.
   const std::string database = dir.Write(
-      "db.pdb", DatabaseBuilder::Standard({fixture::SolidPicture(1), fixture::PatternPicture(2), NoisePicture(3),
-                                           fixture::SolidPicture(4), fixture::SolidPicture(5)}));
+      "db.pdb", DatabaseBuilder::Standard({fixture::SolidPicture(1), fixture::PatternPicture(2),
+                                           NoisePicture(3), fixture::SolidPicture(4),
+                                           fixture::SolidPicture(5)}));
   ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
   const ChildSetup limit = [] {
     ::signal(SIGXFSZ, SIG_IGN);
@@ -624,13 +724,14 @@ TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
     EXPECT_EQ(names.count("DaubrixImage3.png"), 0u) << "nothing half-written";
     for (const std::string& name : names) {
       EXPECT_EQ(name.rfind("DaubrixImage", 0), 0u) << "a temporary file was left: " << name;
-      EXPECT_EQ(fixture::ReadFile(folder + "/" + name), fixture::ReadFile(Out("reference/" + name))) << name;
+      EXPECT_EQ(fixture::ReadFile(folder + "/" + name), fixture::ReadFile(Out("reference/" + name)))
+          << name;
     }
     if (std::string(jobs) == "1") {
       EXPECT_EQ(names, Names("DaubrixImage", {1, 2}, ".png"));
       EXPECT_EQ(ran.err, message + "dxr-export: 2 of 5 pictures written to " + folder +
-                             "; 3 could not be (stopped when the disk filled), the first: " + third +
-                             ": cannot be written: the disk is full\n");
+                             "; 3 could not be (stopped when the disk filled), the first: " +
+                             third + ": cannot be written: the disk is full\n");
     }
   }
 }
@@ -641,8 +742,10 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
   constexpr std::uint32_t kDataOffset = 78 + 8 * kRecords + 2;
   DatabaseBuilder largest;
   largest.RecordCount(kRecords);
-  for (std::uint32_t n = 0; n < kRecords / 2; ++n) largest.Entry(2 * n, kDataOffset + (n % 7) * 81920u);
-  for (std::uint32_t k = 0; k < 7; ++k) largest.Put(kDataOffset + k * 81920u, fixture::PatternPicture(k));
+  for (std::uint32_t n = 0; n < kRecords / 2; ++n)
+    largest.Entry(2 * n, kDataOffset + (n % 7) * 81920u);
+  for (std::uint32_t k = 0; k < 7; ++k)
+    largest.Put(kDataOffset + k * 81920u, fixture::PatternPicture(k));
   const std::string database = dir.Write("largest.pdb", largest.Build());
   std::vector<Bytes> expected;
   for (std::uint32_t k = 0; k < 7; ++k) expected.push_back(ViewerBitmap(database, k));
@@ -655,15 +758,16 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
   // SIGHUP, a closed terminal, stops as SIGINT and SIGTERM do; any other signal that ends
   // the process leaves no temporary file either.
   for (const Case c : {Case{SIGINT, false, 130}, Case{SIGTERM, false, 130}, Case{SIGINT, true, 130},
-                       Case{SIGHUP, false, 129}, Case{SIGHUP, true, 129}, Case{SIGUSR1, true, 256 + SIGUSR1},
-                       Case{SIGPIPE, true, 256 + SIGPIPE}}) {
+                       Case{SIGHUP, false, 129}, Case{SIGHUP, true, 129},
+                       Case{SIGUSR1, true, 256 + SIGUSR1}, Case{SIGPIPE, true, 256 + SIGPIPE}}) {
     SCOPED_TRACE(std::to_string(c.signal) + (c.overExisting ? " over existing files" : ""));
     const std::string folder = Out(std::to_string(c.signal) + (c.overExisting ? "-again" : ""));
     if (c.overExisting) {
       ASSERT_EQ(Run({"-q", "-f", "bmp", "-p", "1-3000", "-o", folder, database}).status, 0);
     }
     const std::size_t already = Listing(folder).size();
-    const pid_t child = Start({"-f", "bmp", "-j", "3", "-o", folder, database}, io.File("out.txt"), io.File("err.txt"));
+    const pid_t child = Start({"-f", "bmp", "-j", "3", "-o", folder, database}, io.File("out.txt"),
+                              io.File("err.txt"));
     // Signalled once it has got going; far from done.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     if (c.overExisting) {
@@ -686,7 +790,9 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
     for (const std::string& name : names) {
       ASSERT_EQ(name.rfind("DaubrixImage", 0), 0u) << "a temporary file was left: " << name;
       const int number = std::stoi(name.substr(12));
-      if (fixture::ReadFile(folder + "/" + name) != expected[static_cast<std::size_t>((number - 1) % 7)]) ++incomplete;
+      if (fixture::ReadFile(folder + "/" + name) !=
+          expected[static_cast<std::size_t>((number - 1) % 7)])
+        ++incomplete;
     }
     EXPECT_EQ(incomplete, 0);
   }
@@ -696,7 +802,8 @@ TEST_F(DxrExportTest, ProgressBarOnlyOnATerminal) {
   DatabaseBuilder builder;
   for (std::uint32_t n = 0; n < 7; ++n) builder.AddPicture(fixture::PatternPicture(n));
   builder.RecordCount(2 * 6000);
-  for (std::uint32_t n = 7; n < 6000; ++n) builder.Entry(2 * n, 78 + 8 * 12000 + 2 + (n % 7) * 81920u);
+  for (std::uint32_t n = 7; n < 6000; ++n)
+    builder.Entry(2 * n, 78 + 8 * 12000 + 2 + (n % 7) * 81920u);
   const std::string database = dir.Write("db.pdb", builder.Build());
 
   const Ran plain = Run({"-j", "1", "-o", Out("plain"), database});
@@ -707,18 +814,20 @@ TEST_F(DxrExportTest, ProgressBarOnlyOnATerminal) {
   int slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   const int terminal = slave;
-  const pid_t child = Start({"-j", "1", "-o", Out("tty"), database}, io.File("out.txt"), io.File("err.txt"),
-                            [terminal] { ::dup2(terminal, 2); });
+  const pid_t child = Start({"-j", "1", "-o", Out("tty"), database}, io.File("out.txt"),
+                            io.File("err.txt"), [terminal] { ::dup2(terminal, 2); });
   ::close(slave);
   std::string shown;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(n));
   ::close(master);
   EXPECT_EQ(Wait(child), 0);
   EXPECT_NE(shown.find("/6000"), std::string::npos) << shown;
   EXPECT_NE(shown.find("/s"), std::string::npos);
   EXPECT_NE(shown.find(" left"), std::string::npos);
-  EXPECT_NE(shown.find("\r\x1b[Kdxr-export: 6000 of 6000 pictures written to " + Out("tty")), std::string::npos)
+  EXPECT_NE(shown.find("\r\x1b[Kdxr-export: 6000 of 6000 pictures written to " + Out("tty")),
+            std::string::npos)
       << "the bar is cleared before the summary";
   EXPECT_EQ(Text(io.File("out.txt")), "");
 
@@ -739,8 +848,8 @@ TEST_F(DxrExportTest, ThumbnailIsTheFirstReadablePictureScaledToFit) {
     int width;
     int height;
   };
-  for (const Case& c : {Case{"128", 128, 102}, Case{"256", 256, 205}, Case{"320", 320, 256}, Case{"512", 320, 256},
-                        Case{"1", 1, 1}}) {
+  for (const Case& c : {Case{"128", 128, 102}, Case{"256", 256, 205}, Case{"320", 320, 256},
+                        Case{"512", 320, 256}, Case{"1", 1, 1}}) {
     SCOPED_TRACE(c.size);
     const std::string out = dir.File("thumb" + c.size + ".png");
     const Ran ran = Run({"--thumbnail", c.size, database, out});
@@ -773,15 +882,33 @@ TEST_F(DxrExportTest, ThumbnailIsTheFirstReadablePictureScaledToFit) {
   const std::string unreadable = dir.Write("none.pdb", none.Build());
   const std::string out = dir.File("bad.png");
   const Bad bad[] = {
-      {"no picture reads", unreadable, {"--thumbnail", "128", unreadable, out}, 1,
+      {"no picture reads",
+       unreadable,
+       {"--thumbnail", "128", unreadable, out},
+       1,
        "dxr-export: " + unreadable + ": no picture reads\n"},
-      {"missing", "", {"--thumbnail", "128", dir.File("missing.pdb"), out}, 1,
-       "dxr-export: " + dir.File("missing.pdb") + ": cannot be opened: no such file or directory\n"},
-      {"size 0", "", {"--thumbnail", "0", database, out}, 2,
-       "dxr-export: the thumbnail size '0' is not a whole number from 1 to 100000 (see dxr-export --help)\n"},
-      {"no output", "", {"--thumbnail", "128", database}, 2,
-       "dxr-export: --thumbnail needs SIZE, a DATABASE and an OUT.png file (see dxr-export --help)\n"},
-      {"with a format", "", {"--thumbnail", "128", "-f", "bmp", database, out}, 2,
+      {"missing",
+       "",
+       {"--thumbnail", "128", dir.File("missing.pdb"), out},
+       1,
+       "dxr-export: " + dir.File("missing.pdb") +
+           ": cannot be opened: no such file or directory\n"},
+      {"size 0",
+       "",
+       {"--thumbnail", "0", database, out},
+       2,
+       "dxr-export: the thumbnail size '0' is not a whole number from 1 to 100000 (see dxr-export "
+       "--help)\n"},
+      {"no output",
+       "",
+       {"--thumbnail", "128", database},
+       2,
+       "dxr-export: --thumbnail needs SIZE, a DATABASE and an OUT.png file (see dxr-export "
+       "--help)\n"},
+      {"with a format",
+       "",
+       {"--thumbnail", "128", "-f", "bmp", database, out},
+       2,
        "dxr-export: --thumbnail takes no other options than --quiet (see dxr-export --help)\n"},
   };
   for (const Bad& c : bad) {
@@ -798,7 +925,8 @@ TEST_F(DxrExportTest, HelpAndVersion) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind("Usage: dxr-export [OPTION]... DATABASE\n", 0), 0u);
-  for (const char* line : {"  130  interrupted\n", "  2    usage error, or the database cannot be opened or read at all\n",
+  for (const char* line : {"  130  interrupted\n",
+                           "  2    usage error, or the database cannot be opened or read at all\n",
                            "  -j, --jobs N"}) {
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
   }
@@ -809,7 +937,8 @@ TEST_F(DxrExportTest, HelpAndVersion) {
 
 TEST_F(DxrExportTest, InstallsCommandManPageAndThumbnailer) {
   const std::string prefix = dir.File("prefix");
-  const std::string command = "cmake --install '" DXR_BUILD_DIR "' --prefix '" + prefix + "' >'" + io.File("install.txt") + "' 2>&1";
+  const std::string command = "cmake --install '" DXR_BUILD_DIR "' --prefix '" + prefix + "' >'" +
+                              io.File("install.txt") + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << Text(io.File("install.txt"));
   EXPECT_EQ(::access((prefix + "/bin/dxr-export").c_str(), X_OK), 0);
   // The page is installed compressed.
@@ -828,9 +957,9 @@ TEST_F(DxrExportTest, InstallsCommandManPageAndThumbnailer) {
 }
 
 TEST_F(DxrExportTest, LinksAtOutputNamesAreReplacedNeverFollowed) {
-  const std::string database = dir.Write("db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1),
-                                                                               fixture::PatternPicture(2),
-                                                                               fixture::PatternPicture(3)}));
+  const std::string database = dir.Write(
+      "db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2),
+                                           fixture::PatternPicture(3)}));
   ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
   const Bytes victim(25, 0x77);
   for (const bool skip : {false, true}) {
@@ -849,7 +978,8 @@ TEST_F(DxrExportTest, LinksAtOutputNamesAreReplacedNeverFollowed) {
     EXPECT_FALSE(fixture::FileExists(nowhere)) << "a dangling link creates nothing";
     EXPECT_EQ(Listing(folder), Names("DaubrixImage", {1, 2, 3}, ".png"));
     if (skip) {
-      EXPECT_EQ(ran.err, "dxr-export: 1 of 3 pictures written to " + folder + "; 2 left alone as they exist\n");
+      EXPECT_EQ(ran.err, "dxr-export: 1 of 3 pictures written to " + folder +
+                             "; 2 left alone as they exist\n");
       struct stat info {};
       ASSERT_EQ(::lstat((folder + "/DaubrixImage1.png").c_str(), &info), 0);
       EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -873,7 +1003,8 @@ TEST_F(DxrExportTest, SkipExistingNeverWritesThroughALinkPlantedMeanwhile) {
   DatabaseBuilder builder;
   for (std::uint32_t n = 0; n < 7; ++n) builder.AddPicture(fixture::PatternPicture(n));
   builder.RecordCount(2 * 3000);
-  for (std::uint32_t n = 7; n < 3000; ++n) builder.Entry(2 * n, 78 + 8 * 6000 + 2 + (n % 7) * 81920u);
+  for (std::uint32_t n = 7; n < 3000; ++n)
+    builder.Entry(2 * n, 78 + 8 * 6000 + 2 + (n % 7) * 81920u);
   const std::string database = dir.Write("db.pdb", builder.Build());
   const Bytes victim(33, 0x66);
   const std::string target = dir.Write("victim", victim);
@@ -924,7 +1055,8 @@ TEST_F(DxrExportTest, PicturesPastTheEndAreNotWrittenAndCutOnesAreSaidToBe) {
     const Ran ran = Run({"-f", "bmp", "-j", jobs, "-o", folder, database});
     EXPECT_EQ(ran.status, 1);
     std::string expected = "dxr-export: " + database +
-                           ": picture 3 is cut short: its last 80920 bytes are past the end of the file and show black\n";
+                           ": picture 3 is cut short: its last 80920 bytes are past the end of the "
+                           "file and show black\n";
     for (int n = 4; n <= 10; ++n) {
       expected += "dxr-export: " + database + ": picture " + std::to_string(n) +
                   " cannot be read: it lies past the end of the file\n";
@@ -935,24 +1067,29 @@ TEST_F(DxrExportTest, PicturesPastTheEndAreNotWrittenAndCutOnesAreSaidToBe) {
     EXPECT_EQ(ran.err, expected);
     EXPECT_EQ(Listing(folder), Names("DaubrixImage", {1, 2, 3}, ".bmp"));
     for (const std::uint32_t n : {1u, 2u, 3u}) {
-      EXPECT_EQ(fixture::ReadFile(folder + "/DaubrixImage" + std::to_string(n) + ".bmp"), ViewerBitmap(database, n - 1));
+      EXPECT_EQ(fixture::ReadFile(folder + "/DaubrixImage" + std::to_string(n) + ".bmp"),
+                ViewerBitmap(database, n - 1));
     }
   }
   const Ran list = Run({"-l", "-p", "3-4", database});
   EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out, "10 pictures\n3 reads, cut short: its last 80920 bytes are past the end of the file and show black\n"
-                      "4 does not read: it lies past the end of the file\n");
+  EXPECT_EQ(list.out,
+            "10 pictures\n3 reads, cut short: its last 80920 bytes are past the end of the file "
+            "and show black\n"
+            "4 does not read: it lies past the end of the file\n");
 }
 
 TEST_F(DxrExportTest, FilesThatAreNoPictureDatabaseAreRefusedWhole) {
-  const Bytes standard = DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2),
-                                                    fixture::PatternPicture(3), fixture::PatternPicture(4)});
+  const Bytes standard =
+      DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2),
+                                 fixture::PatternPicture(3), fixture::PatternPicture(4)});
   const std::string database = dir.Write("db.pdb", standard);
   ASSERT_EQ(Run({"-q", "-o", Out("png"), database}).status, 0);
   const std::string bmp = dir.Write("DaubrixImage1.bmp", ViewerBitmap(database, 0));
   const std::string png = Out("png/DaubrixImage1.png");
   std::string words;
-  while (words.size() < 1000000) words += "The quick brown fox jumps over the lazy dog, again and again.\n";
+  while (words.size() < 1000000)
+    words += "The quick brown fox jumps over the lazy dog, again and again.\n";
   const std::string text = dir.Write("notes.txt", Bytes(words.begin(), words.end()));
   const std::string zeros = dir.Write("zeros", Bytes(100000, 0));
   Bytes noise(1 << 20);
@@ -981,7 +1118,8 @@ TEST_F(DxrExportTest, FilesThatAreNoPictureDatabaseAreRefusedWhole) {
       {"a PNG", png, ""},
       {"text", text, "no picture starts in the 774446 bytes behind its record list"},
       {"zeros", zeros, "holds no pictures"},
-      {"random bytes", random, "372 of its 762 picture entries point into its header or past 2 GiB"},
+      {"random bytes", random,
+       "372 of its 762 picture entries point into its header or past 2 GiB"},
       {"an executable", program, ""},
       {"a compressed database", packed, ""},
       {"a cut database", dir.Write("cut.pdb", cut), "-"},
@@ -1007,7 +1145,8 @@ TEST_F(DxrExportTest, FilesThatAreNoPictureDatabaseAreRefusedWhole) {
     } else if (!c.reason.empty()) {
       EXPECT_EQ(ran.err, head + "is not a picture database (" + c.reason + ")\n");
     } else {
-      EXPECT_TRUE(ran.err.rfind(head + "is not a picture database (", 0) == 0 || ran.err == head + "holds no pictures\n")
+      EXPECT_TRUE(ran.err.rfind(head + "is not a picture database (", 0) == 0 ||
+                  ran.err == head + "holds no pictures\n")
           << ran.err;
     }
     EXPECT_FALSE(fixture::FileExists(folder));
@@ -1023,7 +1162,8 @@ TEST_F(DxrExportTest, FilesThatAreNoPictureDatabaseAreRefusedWhole) {
 
 TEST_F(DxrExportTest, ThumbnailOfABrokenFileIsNoneAtAll) {
   // The first picture that lies whole in the file; none when every one is cut or gone.
-  const Bytes sample = DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2)});
+  const Bytes sample =
+      DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::PatternPicture(2)});
   DatabaseBuilder firstCut;
   // Picture 1 points at the last 1000 bytes of the file; picture 2 lies whole before it.
   firstCut.RecordCount(4).Entry(2, 78 + 32 + 2).Put(78 + 32 + 2, fixture::SolidPicture(125));
@@ -1041,8 +1181,10 @@ TEST_F(DxrExportTest, ThumbnailOfABrokenFileIsNoneAtAll) {
     int status;
     std::string err;  // after "dxr-export: FILE: "
   };
-  const std::string first100 = dir.Write("first100.pdb", Bytes(sample.begin(), sample.begin() + 100));
-  const std::string first5000 = dir.Write("first5000.pdb", Bytes(sample.begin(), sample.begin() + 5000));
+  const std::string first100 =
+      dir.Write("first100.pdb", Bytes(sample.begin(), sample.begin() + 100));
+  const std::string first5000 =
+      dir.Write("first5000.pdb", Bytes(sample.begin(), sample.begin() + 5000));
   const std::string random = dir.Write("random.pdb", noise);
   const Case cases[] = {
       {"the first 100 bytes", first100, 1,
@@ -1124,14 +1266,16 @@ TEST_F(DxrExportTest, WorkersThatCannotStartOrGetMemoryNeverAbort) {
     const std::set<std::string> names = Listing(folder);
     EXPECT_EQ(names.size(), 400u);
     for (const std::string& name : names) {
-      EXPECT_EQ(fixture::ReadFile(folder + "/" + name), fixture::ReadFile(Out("reference/" + name))) << name;
+      EXPECT_EQ(fixture::ReadFile(folder + "/" + name), fixture::ReadFile(Out("reference/" + name)))
+          << name;
     }
   }
 }
 
 TEST_F(DxrExportTest, NamesAndValuesArePrintedQuotedOnOneLine) {
   const std::string title = "db\x1b]0;TITLE\a.pdb";
-  const std::string database = dir.Write(title, DatabaseBuilder::Standard({fixture::PatternPicture(1)}));
+  const std::string database =
+      dir.Write(title, DatabaseBuilder::Standard({fixture::PatternPicture(1)}));
   const std::string folder = Out("it's here");
   struct Case {
     std::vector<std::string> args;
@@ -1141,18 +1285,32 @@ TEST_F(DxrExportTest, NamesAndValuesArePrintedQuotedOnOneLine) {
   const std::string at = "dxr-export: ";
   const std::string shortTitle = dir.Write("t\x1b]0;TITLE\a", Bytes(77, 0));
   const Case cases[] = {
-      {{"-p", "1\n2", database}, 2,
-       at + "--pictures '1'$'\\n''2': '1'$'\\n''2' is not a picture number or range (see dxr-export --help)\n"},
-      {{"-p", "2", database}, 2,
-       at + "--pictures 2: picture 2 is past the end: the database holds 1 picture (see dxr-export --help)\n"},
-      {{"-f", "g\x1b[2Jif", database}, 2, at + "unknown format 'g'$'\\033''[2Jif' (png or bmp)" + " (see dxr-export --help)\n"},
-      {{"--col\rour", database}, 2, at + "unknown option '--col'$'\\r''our' (see dxr-export --help)\n"},
-      {{"-o", folder, dir.File("missing\n.pdb")}, 2,
-       at + "'" + dir.Path() + "/missing'$'\\n''.pdb': cannot be opened: no such file or directory\n"},
+      {{"-p", "1\n2", database},
+       2,
+       at + "--pictures '1'$'\\n''2': '1'$'\\n''2' is not a picture number or range (see "
+            "dxr-export --help)\n"},
+      {{"-p", "2", database},
+       2,
+       at + "--pictures 2: picture 2 is past the end: the database holds 1 picture (see dxr-export "
+            "--help)\n"},
+      {{"-f", "g\x1b[2Jif", database},
+       2,
+       at + "unknown format 'g'$'\\033''[2Jif' (png or bmp)" + " (see dxr-export --help)\n"},
+      {{"--col\rour", database},
+       2,
+       at + "unknown option '--col'$'\\r''our' (see dxr-export --help)\n"},
+      {{"-o", folder, dir.File("missing\n.pdb")},
+       2,
+       at + "'" + dir.Path() +
+           "/missing'$'\\n''.pdb': cannot be opened: no such file or directory\n"},
       {{"-o", folder, database}, 0, at + "1 of 1 picture written to \"" + folder + "\"\n"},
-      {{"-l", shortTitle}, 2,
-       at + "'" + dir.Path() + "/t'$'\\033'']0;TITLE'$'\\a': is too short: it ends inside the database header\n"},
-      {{"-l", dir.Write("a b.pdb", Bytes(77, 0))}, 2, at + "'" + dir.Path() + "/a b.pdb': is too short: it ends inside the database header\n"},
+      {{"-l", shortTitle},
+       2,
+       at + "'" + dir.Path() +
+           "/t'$'\\033'']0;TITLE'$'\\a': is too short: it ends inside the database header\n"},
+      {{"-l", dir.Write("a b.pdb", Bytes(77, 0))},
+       2,
+       at + "'" + dir.Path() + "/a b.pdb': is too short: it ends inside the database header\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -1160,7 +1318,8 @@ TEST_F(DxrExportTest, NamesAndValuesArePrintedQuotedOnOneLine) {
     EXPECT_EQ(ran.status, c.status);
     EXPECT_EQ(ran.err, c.err);
     for (const char ch : ran.err) {
-      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << "a control character reached the terminal";
+      EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n')
+          << "a control character reached the terminal";
     }
   }
 }
@@ -1170,17 +1329,20 @@ TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
   DatabaseBuilder builder;
   for (std::uint32_t n = 0; n < 20; ++n) builder.AddPicture(NoisePicture(n));
   builder.RecordCount(2 * 1500);
-  for (std::uint32_t n = 20; n < 1500; ++n) builder.Entry(2 * n, 78 + 8 * 3000 + 2 + (n % 20) * 81920u);
+  for (std::uint32_t n = 20; n < 1500; ++n)
+    builder.Entry(2 * n, 78 + 8 * 3000 + 2 + (n % 20) * 81920u);
   // Noise only in a corner, so that each file is small.
   for (std::uint32_t n = 0; n < 20; ++n) {
-    builder.Put(78 + 8 * 3000 + 2 + n * 81920u + 2000, Bytes(81920 - 4000, static_cast<std::uint8_t>(n)));
+    builder.Put(78 + 8 * 3000 + 2 + n * 81920u + 2000,
+                Bytes(81920 - 4000, static_cast<std::uint8_t>(n)));
   }
   const std::string database = dir.Write("db.pdb", builder.Build());
   ASSERT_EQ(Run({"-q", "-o", Out("reference"), database}).status, 0);
 
   // What the page promises for a full disk.
   const Bytes page = fixture::ReadFile(DXR_SOURCE_DIR "/data/dxr-export.1");
-  EXPECT_NE(std::string(page.begin(), page.end()).find("the first one that did not fit is written and complete"),
+  EXPECT_NE(std::string(page.begin(), page.end())
+                .find("the first one that did not fit is written and complete"),
             std::string::npos);
 
   for (const char* jobs : {"1", "16"}) {
@@ -1209,9 +1371,11 @@ TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
     const std::string head = "dxr-export: " + folder + "/DaubrixImage";
     ASSERT_EQ(ran.err.rfind(head, 0), 0u) << ran.err;
     const int first = std::stoi(ran.err.substr(head.size()));
-    const std::string message = head + std::to_string(first) + ".png: cannot be written: the disk is full";
-    EXPECT_EQ(ran.err, message + "\ndxr-export: " + std::to_string(names.size()) + " of 1500 pictures written to " +
-                           folder + "; " + std::to_string(1500 - names.size()) +
+    const std::string message =
+        head + std::to_string(first) + ".png: cannot be written: the disk is full";
+    EXPECT_EQ(ran.err, message + "\ndxr-export: " + std::to_string(names.size()) +
+                           " of 1500 pictures written to " + folder + "; " +
+                           std::to_string(1500 - names.size()) +
                            " could not be (stopped when the disk filled), the first: " +
                            message.substr(std::string("dxr-export: ").size()) + "\n");
     EXPECT_GT(first, 1);
@@ -1221,7 +1385,8 @@ TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
     EXPECT_EQ(complete.count(first), 0u);
     for (const auto& [n, whole] : complete) EXPECT_TRUE(whole) << n;
     if (std::string(jobs) == "1") {
-      EXPECT_EQ(names.size(), static_cast<std::size_t>(first - 1)) << "one worker stops right there";
+      EXPECT_EQ(names.size(), static_cast<std::size_t>(first - 1))
+          << "one worker stops right there";
     }
   }
 }

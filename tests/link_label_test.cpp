@@ -96,7 +96,8 @@ TEST_F(LinkLabelTest, Colours) {
   EXPECT_EQ(label.VisitedColor(), 9116245u);
   EXPECT_EQ(CLinkLabel::ToColor(label.VisitedColor()), QColor(85, 26, 139));
   EXPECT_EQ(CLinkLabel::ToColor(label.LinkColor()), QColor(0, 0, 238));
-  EXPECT_EQ(CLinkLabel::ToColor(label.HoverColor()), QApplication::palette().color(QPalette::Highlight));
+  EXPECT_EQ(CLinkLabel::ToColor(label.HoverColor()),
+            QApplication::palette().color(QPalette::Highlight));
 
   // The highlight colour is read once, when the control is made.
   const QPalette original = QApplication::palette();
@@ -172,17 +173,28 @@ TEST_F(LinkLabelTest, FitToTextArithmetic) {
       {"left keeps left and top", SS_LEFT, {10, 20, 100, 30}, {61, 13}, {10, 20, 61, 13}},
       {"centred, odd difference", SS_CENTER, {10, 20, 100, 30}, {61, 13}, {29, 20, 62, 13}},
       {"centred, even difference", SS_CENTER, {10, 20, 100, 30}, {60, 13}, {30, 20, 60, 13}},
-      {"centred, text wider, truncates toward zero", SS_CENTER, {10, 20, 50, 30}, {61, 13},
+      {"centred, text wider, truncates toward zero",
+       SS_CENTER,
+       {10, 20, 50, 30},
+       {61, 13},
        {5, 20, 60, 13}},
       {"right keeps the right edge", SS_RIGHT, {10, 20, 100, 30}, {61, 13}, {49, 20, 61, 13}},
-      {"centre bit wins over right", SS_CENTER | SS_RIGHT, {10, 20, 100, 30}, {61, 13},
+      {"centre bit wins over right",
+       SS_CENTER | SS_RIGHT,
+       {10, 20, 100, 30},
+       {61, 13},
        {29, 20, 62, 13}},
-      {"centre image grows 10 to 12", SS_CENTERIMAGE, {10, 20, 100, 10}, {61, 13},
+      {"centre image grows 10 to 12",
+       SS_CENTERIMAGE,
+       {10, 20, 100, 10},
+       {61, 13},
        {10, 19, 61, 12}},
-      {"centre image shrinks 30 to 14", SS_CENTERIMAGE, {10, 20, 100, 30}, {61, 13},
+      {"centre image shrinks 30 to 14",
+       SS_CENTERIMAGE,
+       {10, 20, 100, 30},
+       {61, 13},
        {10, 28, 61, 14}},
-      {"both centred", SS_CENTER | SS_CENTERIMAGE, {10, 20, 100, 30}, {61, 13},
-       {29, 28, 62, 14}},
+      {"both centred", SS_CENTER | SS_CENTERIMAGE, {10, 20, 100, 30}, {61, 13}, {29, 28, 62, 14}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,8 +263,9 @@ TEST_F(LinkLabelTest, FailureReports) {
       {27, "The filename association is\nincomplete or invalid."},
       {28, "The DDE transaction could not\nbe completed because the request timed out."},
       {29, "The DDE transaction failed."},
-      {30, "The DDE transaction could not\nbe completed because other DDE transactions\n"
-           "were being processed."},
+      {30,
+       "The DDE transaction could not\nbe completed because other DDE transactions\n"
+       "were being processed."},
       {31, "There is no application associated\nwith the given filename extension."},
       {32, "The specified dynamic-link library was not found."},
       {1, "Unknown Error (1) occurred."},
@@ -283,13 +296,19 @@ TEST_F(LinkLabelTest, FallsBackToTheRegisteredCommand) {
     std::optional<std::string> exec;  // registered command; none registered without
     int runResult;
     std::vector<std::vector<std::string>> runs;
-    std::optional<int> reported;      // code of the failure report, none on success
+    std::optional<int> reported;  // code of the failure report, none on success
   };
   const Case cases[] = {
-      {"the fallback opens it", R"("/opt/Web Browser/run" --new "%u" --after)", 40,
-       {expectedRun}, std::nullopt},
-      {"the fallback's failure is reported", R"("/opt/Web Browser/run" --new %u)",
-       platform::SE_ERR_ACCESSDENIED, {expectedRun}, 5},
+      {"the fallback opens it",
+       R"("/opt/Web Browser/run" --new "%u" --after)",
+       40,
+       {expectedRun},
+       std::nullopt},
+      {"the fallback's failure is reported",
+       R"("/opt/Web Browser/run" --new %u)",
+       platform::SE_ERR_ACCESSDENIED,
+       {expectedRun},
+       5},
       {"an empty command runs nothing", "", 40, {}, 2},
       {"nothing registered reports the desktop's code", std::nullopt, 40, {}, 31},
   };
@@ -387,8 +406,8 @@ TEST_F(LinkLabelTest, AnOpenerThatSaysItCouldNotOpenTheAddressIsAFailure) {
   };
   const Case cases[] = {
       {"opened", "exit 0", true},
-      {"no method available",
-       "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3", false},
+      {"no method available", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3",
+       false},
       {"still running after the grace time", "exec >/dev/null 2>&1; /bin/sleep 1", true},
       {"another failure", "exit 4", false},
   };

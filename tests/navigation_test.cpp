@@ -39,12 +39,23 @@ TEST(Navigation, MovesGiveTheirPositions) {
       {"centred near the start", navigation::CenterStrip, {20, 3, 11}, {20, 3, 0}},
       {"centred near the end", navigation::CenterStrip, {20, 16, 0}, {20, 16, 11}},
       {"centred with fewer than nine", navigation::CenterStrip, {5, 3, 2}, {5, 3, 0}},
-      {"the last nine of a small file start before 0", navigation::CenterStrip, {5, 4, 0}, {5, 4, -4}},
+      {"the last nine of a small file start before 0",
+       navigation::CenterStrip,
+       {5, 4, 0},
+       {5, 4, -4}},
       {"centred past the end of a small file", navigation::CenterStrip, {5, 6, 0}, {5, 6, -4}},
-      {"reopened inside", [](Position p) { return navigation::Reopened(p, 30); }, {20, 13, 11}, {30, 13, 11}},
-      {"reopened smaller", [](Position p) { return navigation::Reopened(p, 5); }, {20, 13, 11}, {5, 4, 0}},
+      {"reopened inside",
+       [](Position p) { return navigation::Reopened(p, 30); },
+       {20, 13, 11},
+       {30, 13, 11}},
+      {"reopened smaller",
+       [](Position p) { return navigation::Reopened(p, 5); },
+       {20, 13, 11},
+       {5, 4, 0}},
       {"reopened empty keeps the current picture",
-       [](Position p) { return navigation::Reopened(p, 0); }, {20, 13, 11}, {0, 13, 0}},
+       [](Position p) { return navigation::Reopened(p, 0); },
+       {20, 13, 11},
+       {0, 13, 0}},
   };
   for (const Move& m : moves) {
     const Position got = m.move(m.from);
@@ -57,8 +68,8 @@ TEST(Navigation, TheCurrentPictureIsInTheStripForTheNineSlotsOnly) {
   struct Row {
     Position p;
     bool in;
-  } rows[] = {{{20, 3, 3}, true}, {{20, 11, 3}, true}, {{20, 12, 3}, false},
-              {{20, 2, 3}, false}, {{5, 4, -4}, true}, {{0, 0, 0}, true}};
+  } rows[] = {{{20, 3, 3}, true},  {{20, 11, 3}, true}, {{20, 12, 3}, false},
+              {{20, 2, 3}, false}, {{5, 4, -4}, true},  {{0, 0, 0}, true}};
   for (const Row& row : rows) {
     EXPECT_EQ(navigation::InStrip(row.p), row.in)
         << row.p.count << " " << row.p.current << " " << row.p.firstVisible;

@@ -21,19 +21,20 @@ void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
   b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
 }
 
 struct Layout {
   const char* what;
   int width = 320;
-  int height = 256;       // negative: top row first
+  int height = 256;  // negative: top row first
   int bits = 8;
-  std::uint32_t colours = 0;   // biClrUsed
-  int tableEntries = 256;      // entries actually written
-  std::uint32_t gap = 0;       // bytes between the table and the pixels
-  int cut = 0;                 // bytes cut off the end (negative: bytes added)
-  bool oddHeader = false;      // nonsense in the fields readers ignore
+  std::uint32_t colours = 0;  // biClrUsed
+  int tableEntries = 256;     // entries actually written
+  std::uint32_t gap = 0;      // bytes between the table and the pixels
+  int cut = 0;                // bytes cut off the end (negative: bytes added)
+  bool oddHeader = false;     // nonsense in the fields readers ignore
 };
 
 // An uncompressed bitmap file with a random colour table and random pixels.
@@ -44,7 +45,8 @@ Bytes MakeBitmap(const Layout& l, std::uint32_t seed) {
     return static_cast<std::uint8_t>(state >> 16);
   };
   const int rows = l.height < 0 ? -l.height : l.height;
-  const std::size_t stride = ((static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.bits) + 31) / 32) * 4;
+  const std::size_t stride =
+      ((static_cast<std::size_t>(l.width) * static_cast<std::size_t>(l.bits) + 31) / 32) * 4;
   const std::size_t table = static_cast<std::size_t>(l.tableEntries) * 4;
   const std::size_t offset = 54 + table + l.gap;
   Bytes b(offset + stride * static_cast<std::size_t>(rows), 0);
@@ -58,7 +60,8 @@ Bytes MakeBitmap(const Layout& l, std::uint32_t seed) {
   Put16(b, 26, 1);
   Put16(b, 28, static_cast<std::uint32_t>(l.bits));
   Put32(b, 30, 0);
-  Put32(b, 34, l.oddHeader ? 7u : static_cast<std::uint32_t>(stride * static_cast<std::size_t>(rows)));
+  Put32(b, 34,
+        l.oddHeader ? 7u : static_cast<std::uint32_t>(stride * static_cast<std::size_t>(rows)));
   Put32(b, 38, l.oddHeader ? 99999u : 2835u);
   Put32(b, 42, l.oddHeader ? 1u : 2835u);
   Put32(b, 46, l.colours);
@@ -94,11 +97,12 @@ TEST(PictureDecode, DrawsWhatQtsReaderMakesOfTheBytes) {
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.what);
     const Bytes bytes = MakeBitmap(l, seed++);
-    const QImage expected =
-        QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).convertToFormat(QImage::Format_RGB32);
+    const QImage expected = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()))
+                                .convertToFormat(QImage::Format_RGB32);
 
     CPicture picture;
-    const bool loaded = picture.LoadFromMemory(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    const bool loaded =
+        picture.LoadFromMemory(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     ASSERT_EQ(loaded, !expected.isNull());
     if (!loaded) continue;
     QImage target(expected.width() + 4, expected.height() + 4, QImage::Format_RGB32);
@@ -111,7 +115,8 @@ TEST(PictureDecode, DrawsWhatQtsReaderMakesOfTheBytes) {
     int wrong = 0;
     for (int y = 0; y < target.height(); ++y) {
       for (int x = 0; x < target.width(); ++x) {
-        const bool inside = x >= 2 && y >= 2 && x < expected.width() + 2 && y < expected.height() + 2;
+        const bool inside =
+            x >= 2 && y >= 2 && x < expected.width() + 2 && y < expected.height() + 2;
         const QRgb want = inside ? expected.pixel(x - 2, y - 2) : qRgb(1, 254, 3);
         if ((target.pixel(x, y) | 0xFF000000u) != (want | 0xFF000000u) && ++wrong <= 3) {
           ADD_FAILURE() << "pixel (" << x << "," << y << ")";
@@ -145,8 +150,8 @@ TEST(PictureDecode, PicturesWithVeryLongSidesAreSampled) {
     l.width = c.width;
     l.height = c.height;
     const Bytes bytes = MakeBitmap(l, 7);
-    const QImage source =
-        QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).convertToFormat(QImage::Format_RGB32);
+    const QImage source = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()))
+                              .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(source.isNull());
 
     CPicture picture;
@@ -161,9 +166,10 @@ TEST(PictureDecode, PicturesWithVeryLongSidesAreSampled) {
     int wrong = 0;
     for (int y = 0; y < target.height(); ++y) {
       for (int x = 0; x < target.width(); ++x) {
-        const QRgb want = x < c.drawnWidth && y < c.drawnHeight
-                              ? source.pixel(under(x, c.width, c.drawnWidth), under(y, c.height, c.drawnHeight))
-                              : qRgb(1, 254, 3);
+        const QRgb want =
+            x < c.drawnWidth && y < c.drawnHeight
+                ? source.pixel(under(x, c.width, c.drawnWidth), under(y, c.height, c.drawnHeight))
+                : qRgb(1, 254, 3);
         if ((target.pixel(x, y) | 0xFF000000u) != (want | 0xFF000000u) && ++wrong <= 3) {
           ADD_FAILURE() << "pixel (" << x << "," << y << ")";
         }

@@ -14,16 +14,16 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
-#include "platform/file_writer.h"
 #include "picture/picture.h"
 #include "platform/file_error.h"
+#include "platform/file_writer.h"
 #include "platform/prompts.h"
 #include "tests/support/fake_prompts.h"
 #include "tests/support/pdb_fixture.h"
@@ -64,8 +64,9 @@ class ScopedCurrentFolder {
 class PictureSaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    database.SetPath(dir.Write("images.pdb", fixture::DatabaseBuilder::Standard(
-                                                 {fixture::PatternPicture(1), fixture::PatternPicture(2)})));
+    database.SetPath(
+        dir.Write("images.pdb", fixture::DatabaseBuilder::Standard(
+                                    {fixture::PatternPicture(1), fixture::PatternPicture(2)})));
     folder = dir.Path() + "/out";
     ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
     platform::SetMainWindow(&mainWindow);
@@ -176,7 +177,8 @@ TEST_F(PictureSaveTest, SymbolicLinkIsFollowedNotReplaced) {
   EXPECT_TRUE(picture->SaveToBitmapFile(folder + "/dangling.bmp"));
   EXPECT_TRUE(S_ISLNK(ModeOf(folder + "/dangling.bmp")));
   EXPECT_EQ(fixture::ReadFile(folder + "/missing.bmp"), image);
-  EXPECT_EQ(Listing(folder), (std::set<std::string>{"dangling.bmp", "link.bmp", "missing.bmp", "real.bmp"}));
+  EXPECT_EQ(Listing(folder),
+            (std::set<std::string>{"dangling.bmp", "link.bmp", "missing.bmp", "real.bmp"}));
 }
 
 TEST_F(PictureSaveTest, FileThatCannotBeOpenedShowsItsCauseAndCreatesNothing) {
@@ -198,7 +200,8 @@ TEST_F(PictureSaveTest, FileThatCannotBeOpenedShowsItsCauseAndCreatesNothing) {
   const std::string tooLong = folder + "/" + std::string(300, 'n') + ".bmp";
   const std::string deep = longFolder + "/picture.bmp";
   const std::vector<Case> cases = {
-      {"folder that does not exist", missing, missing + " contains an invalid path.", [] { return true; }},
+      {"folder that does not exist", missing, missing + " contains an invalid path.",
+       [] { return true; }},
       {"a folder by that name", isFolder, "Access to " + isFolder + " was denied.",
        [&] { return ::mkdir(isFolder.c_str(), 0777) == 0; }},
       {"a FIFO", fifo, "Access to " + fifo + " was denied.",
@@ -206,7 +209,10 @@ TEST_F(PictureSaveTest, FileThatCannotBeOpenedShowsItsCauseAndCreatesNothing) {
       {"a device node", device, "Access to " + device + " was denied.",
        [&] { return root && ::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }},
       {"a file on the way", throughFile, throughFile + " contains an invalid path.",
-       [&] { dir.Write("out/plain", fixture::Bytes(3, 7)); return true; }},
+       [&] {
+         dir.Write("out/plain", fixture::Bytes(3, 7));
+         return true;
+       }},
       {"a read-only folder", readOnlyFolder, "Access to " + readOnlyFolder + " was denied.",
        [&] {
          const std::string locked = folder + "/locked";
@@ -220,7 +226,8 @@ TEST_F(PictureSaveTest, FileThatCannotBeOpenedShowsItsCauseAndCreatesNothing) {
       {"a name too long", tooLong, (tooLong + " contains an invalid path.").substr(0, 254),
        [] { return true; }},
       // The message runs past 254 characters and is cut there.
-      {"a long path", deep, (deep + " contains an invalid path.").substr(0, 254), [] { return true; }},
+      {"a long path", deep, (deep + " contains an invalid path.").substr(0, 254),
+       [] { return true; }},
   };
   ASSERT_GT(deep.size() + 27, 254u);
 
@@ -229,7 +236,8 @@ TEST_F(PictureSaveTest, FileThatCannotBeOpenedShowsItsCauseAndCreatesNothing) {
     SCOPED_TRACE(c.what);
     prompts.Clear();
     if (!c.prepare()) {
-      std::cout << "[ SKIPPED  ] " << c.what << (root ? " (running as root)" : " (needs root)") << "\n";
+      std::cout << "[ SKIPPED  ] " << c.what << (root ? " (running as root)" : " (needs root)")
+                << "\n";
       continue;
     }
     const std::set<std::string> before = Listing(folder);

@@ -114,18 +114,18 @@ TEST_F(PictureTest, DestinationIsWidthHeightPlusMultiplesOfTheNaturalSize) {
     QRect drawn;
   };
   const Case cases[] = {
-      {5, 7, 64, 51, 0, 0, QRect(5, 7, 64, 51)},       // a thumbnail
-      {0, 0, 0, 0, 1, 1, QRect(0, 0, 320, 256)},       // natural size
-      {20, 30, 0, 0, 2, 2, QRect(20, 30, 640, 512)},   // twice that
-      {3, 4, 10, 6, 1, 0, QRect(3, 4, 330, 6)},        // extra width on top of the picture's
+      {5, 7, 64, 51, 0, 0, QRect(5, 7, 64, 51)},            // a thumbnail
+      {0, 0, 0, 0, 1, 1, QRect(0, 0, 320, 256)},            // natural size
+      {20, 30, 0, 0, 2, 2, QRect(20, 30, 640, 512)},        // twice that
+      {3, 4, 10, 6, 1, 0, QRect(3, 4, 330, 6)},             // extra width on top of the picture's
       {650, 550, 100, 100, 0, 0, QRect(650, 550, 50, 50)},  // clipped at the surface's edge
-      {-10, -20, 64, 51, 0, 0, QRect(0, 0, 54, 31)},   // partly left of and above it
-      {9, 9, 0, 51, 0, 0, QRect()},                    // no width: nothing
-      {9, 9, 64, -5, 0, 0, QRect()},                   // negative height: nothing
+      {-10, -20, 64, 51, 0, 0, QRect(0, 0, 54, 31)},        // partly left of and above it
+      {9, 9, 0, 51, 0, 0, QRect()},                         // no width: nothing
+      {9, 9, 64, -5, 0, 0, QRect()},                        // negative height: nothing
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << " " << c.width << "x"
-                                      << c.height << " *" << c.magnifyX << "," << c.magnifyY);
+    SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height
+                                      << " *" << c.magnifyX << "," << c.magnifyY);
     surface.EraseSurface(QColor(kSentinel));
     CPicture picture;
     Load(picture, 1);  // solid red
@@ -177,7 +177,8 @@ TEST_F(PictureTest, HugeDestinationShowsTheVisiblePartOnly) {
   Load(picture, 0);
   platform::CDC dc(&surface);
   EXPECT_TRUE(picture.Render(&dc, 0, 0, 0, 0, 1000, 1000));
-  ExpectDrawnExactly(surface.Surface().rect(), [](int, int) { return PaletteColour(Pattern(0, 0)); });
+  ExpectDrawnExactly(surface.Surface().rect(),
+                     [](int, int) { return PaletteColour(Pattern(0, 0)); });
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -188,9 +189,9 @@ TEST_F(PictureTest, DestinationBeyondThirtyTwoBitsIsTheMemoryError) {
     int width, height, magnifyX, magnifyY;
   };
   const Case cases[] = {
-      {0, 0, INT_MAX, 1},        // 320 * (2^31 - 1) wide
-      {0, 0, 1, INT_MIN},        // 256 * -2^31 high
-      {INT_MAX, 10, 1, 0},       // 2^31 - 1 + 320 wide
+      {0, 0, INT_MAX, 1},   // 320 * (2^31 - 1) wide
+      {0, 0, 1, INT_MIN},   // 256 * -2^31 high
+      {INT_MAX, 10, 1, 0},  // 2^31 - 1 + 320 wide
   };
   for (const Case& c : cases) {
     prompts.Clear();
@@ -249,8 +250,8 @@ TEST_F(PictureTest, PrintingContextMeasuresAtScreenResolutionButDrawsAtItsOwn) {
       {false, 120, 72, 400, 192, 400, 192},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << (c.printing ? "printing " : "screen ") << c.dpiX << "x"
-                                      << c.dpiY);
+    SCOPED_TRACE(::testing::Message()
+                 << (c.printing ? "printing " : "screen ") << c.dpiX << "x" << c.dpiY);
     QImage page(2100, 1700, QImage::Format_RGB32);
     page.fill(kSentinel);
     platform::CDC dc(&page, c.printing);
@@ -276,7 +277,8 @@ TEST_F(PictureTest, PictureIsItsOwnOnceLoaded) {
   Load(other, 1);
   platform::CDC dc(&surface);
   ASSERT_TRUE(picture.Render(&dc, 0, 0, 320, 256, 0, 0));
-  ExpectDrawnExactly(QRect(0, 0, 320, 256), [](int x, int y) { return PaletteColour(Pattern(x, y)); });
+  ExpectDrawnExactly(QRect(0, 0, 320, 256),
+                     [](int x, int y) { return PaletteColour(Pattern(x, y)); });
 
   // The same for a buffer of the caller's own, overwritten after the load.
   std::vector<std::uint8_t> bytes(g_bitmapFile, g_bitmapFile + kBitmapFileBytes);
@@ -339,7 +341,8 @@ TEST(PictureMemoryTest, CopyThatCannotBeAllocatedShowsTheMemoryError) {
   const std::size_t size = std::size_t{1536} << 20;
   const std::optional<std::string> report = fixture::ReportFromChild([size] {
     std::string text = "setup failed";
-    void* block = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* block =
+        ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
       if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
@@ -366,11 +369,11 @@ TEST(MulDivTest, RoundsToNearestWithoutOverflow) {
     std::int32_t a, b, c, expected;
   };
   const Case cases[] = {
-      {320, 2540, 96, 8467},      // 8466.67
-      {256, 2540, 96, 6773},      // 6773.33
-      {8467, 96, 2540, 320},      // 320.01
-      {6773, 96, 2540, 256},      // 255.99
-      {5, 1, 2, 3},               // halves away from zero
+      {320, 2540, 96, 8467},  // 8466.67
+      {256, 2540, 96, 6773},  // 6773.33
+      {8467, 96, 2540, 320},  // 320.01
+      {6773, 96, 2540, 256},  // 255.99
+      {5, 1, 2, 3},           // halves away from zero
       {-5, 1, 2, -3},
       {5, -1, 2, -3},
       {5, 1, -2, -3},

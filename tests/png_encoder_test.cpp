@@ -9,10 +9,10 @@
 #include <set>
 #include <thread>
 
-#include "png/bitmap_png.h"
 #include "database/bitmap_file.h"
-#include "tests/support/png_decoders.h"
+#include "png/bitmap_png.h"
 #include "tests/support/pdb_fixture.h"
+#include "tests/support/png_decoders.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ using pngcheck::Bytes;
 std::vector<png::Colour> DistinctColours() {
   std::vector<png::Colour> colours;
   for (int i = 0; i < 256; ++i) {
-    colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 7)});
+    colours.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                       static_cast<std::uint8_t>(i * 7)});
   }
   return colours;
 }
@@ -36,7 +37,8 @@ std::vector<png::Colour> PalmColours() {
 // What a decoder must show: the colour of each index, top row first.
 Bytes Expected(const Bytes& indices, const std::vector<png::Colour>& colours) {
   Bytes rgb;
-  for (const std::uint8_t index : indices) rgb.insert(rgb.end(), {colours[index].red, colours[index].green, colours[index].blue});
+  for (const std::uint8_t index : indices)
+    rgb.insert(rgb.end(), {colours[index].red, colours[index].green, colours[index].blue});
   return rgb;
 }
 
@@ -78,34 +80,61 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
   const auto distinct = DistinctColours();
   const auto palm = PalmColours();
   const std::vector<Case> cases = {
-      {"one colour", 320, 256, [](std::uint32_t, std::uint32_t) { return std::uint8_t{125}; }, palm, 1, 1},
-      {"one pixel", 1, 1, [](std::uint32_t, std::uint32_t) { return std::uint8_t{200}; }, distinct, 1, 1},
+      {"one colour", 320, 256, [](std::uint32_t, std::uint32_t) { return std::uint8_t{125}; }, palm,
+       1, 1},
+      {"one pixel", 1, 1, [](std::uint32_t, std::uint32_t) { return std::uint8_t{200}; }, distinct,
+       1, 1},
       {"two colours, 9 wide (padding bits)", 9, 5,
-       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x + y) % 2 ? 7 : 250); }, distinct, 1, 2},
-      {"three colours, 7 wide", 7, 3, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(10 + (x * y) % 3); },
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>((x + y) % 2 ? 7 : 250);
+       },
+       distinct, 1, 2},
+      {"three colours, 7 wide", 7, 3,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(10 + (x * y) % 3); },
        distinct, 2, 3},
-      {"four colours", 320, 256, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(((x / 16) ^ (y / 16)) % 4 * 60); },
+      {"four colours", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(((x / 16) ^ (y / 16)) % 4 * 60);
+       },
        distinct, 2, 4},
-      {"five colours, 3 wide", 3, 11, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x + 3 * y) % 5); },
+      {"five colours, 3 wide", 3, 11,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x + 3 * y) % 5); },
        distinct, 4, 5},
-      {"sixteen colours, 13 wide", 13, 17, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(255 - (x + y) % 16); },
+      {"sixteen colours, 13 wide", 13, 17,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(255 - (x + y) % 16);
+       },
        distinct, 4, 16},
-      {"seventeen colours", 320, 256, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x / 20 + y) % 17 * 15); },
+      {"seventeen colours", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>((x / 20 + y) % 17 * 15);
+       },
        distinct, 8, 17},
-      {"every colour", 320, 256, [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(x * 31 + y * 17); },
+      {"every colour", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(x * 31 + y * 17); },
        distinct, 8, 256},
       // Indices 230 to 255 of the Palm table are all black: one colour in the file.
       {"the Palm blacks and white", 320, 256,
-       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(x % 40 == 0 ? 0 : 230 + (x + y) % 26); }, palm, 1, 2},
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(x % 40 == 0 ? 0 : 230 + (x + y) % 26);
+       },
+       palm, 1, 2},
       {"noise", 320, 256,
-       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x * 2654435761u ^ y * 40503u) >> 13); },
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>((x * 2654435761u ^ y * 40503u) >> 13);
+       },
        distinct, 8, 256},
       // Rows longer than deflate's 32 KiB window, of runs, steps and repeats.
       {"rows wider than the window", 40000, 3,
-       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>(y == 1 ? x % 300 / 7 : x / 1000 + y); },
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(y == 1 ? x % 300 / 7 : x / 1000 + y);
+       },
        distinct, 8, 43},
       {"the benchmark's pattern", 320, 256,
-       [pattern = fixture::PatternPicture(3)](std::uint32_t x, std::uint32_t y) { return pattern[y * 320 + x]; }, palm, 8, 63},
+       [pattern = fixture::PatternPicture(3)](std::uint32_t x, std::uint32_t y) {
+         return pattern[y * 320 + x];
+       },
+       palm, 8, 63},
   };
   const bool magick = pngcheck::HaveMagick();
   fixture::TempDir dir;
@@ -115,7 +144,8 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
     for (std::uint32_t y = 0; y < c.height; ++y) {
       for (std::uint32_t x = 0; x < c.width; ++x) indices.push_back(c.index(x, y));
     }
-    const png::EncodedFile file = png::EncodeIndexed(TopDown(indices, c.width, c.height, c.colours));
+    const png::EncodedFile file =
+        png::EncodeIndexed(TopDown(indices, c.width, c.height, c.colours));
     ASSERT_EQ(file.error, "");
     const pngcheck::Header header = pngcheck::ReadHeader(file.bytes);
     EXPECT_EQ(header.chunks, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
@@ -178,7 +208,8 @@ TEST(PngEncoderTest, RefusesWhatItCannotWrite) {
   png::IndexedPicture noWidth = TopDown(indices, 0, 2, distinct);
   png::IndexedPicture huge = TopDown(indices, 1u << 20, 1u << 20, distinct);
   for (const Case& c : {Case{"an index outside the table", outside}, Case{"no colours", noTable},
-                        Case{"more than 256 colours", tooMany}, Case{"no width", noWidth}, Case{"too large", huge}}) {
+                        Case{"more than 256 colours", tooMany}, Case{"no width", noWidth},
+                        Case{"too large", huge}}) {
     SCOPED_TRACE(c.what);
     const png::EncodedFile file = png::EncodeIndexed(c.picture);
     EXPECT_EQ(file.error.rfind("PNG encoder: ", 0), 0u) << file.error;
@@ -188,13 +219,15 @@ TEST(PngEncoderTest, RefusesWhatItCannotWrite) {
 }
 
 TEST(PngEncoderTest, RgbDecodesExactly) {
-  for (const auto& [width, height] : {std::pair<std::uint32_t, std::uint32_t>{37, 23}, {1, 1}, {128, 102}}) {
+  for (const auto& [width, height] :
+       {std::pair<std::uint32_t, std::uint32_t>{37, 23}, {1, 1}, {128, 102}}) {
     SCOPED_TRACE(width);
     Bytes rgb;
     std::uint32_t state = width * 7919u + height;
     for (std::uint32_t i = 0; i < width * height * 3; ++i) {
       state = state * 1103515245u + 12345u;
-      rgb.push_back(i % 5 == 0 ? static_cast<std::uint8_t>(state >> 16) : static_cast<std::uint8_t>(i / 97));
+      rgb.push_back(i % 5 == 0 ? static_cast<std::uint8_t>(state >> 16)
+                               : static_cast<std::uint8_t>(i / 97));
     }
     const png::EncodedFile file = png::EncodeRgb(rgb.data(), width, height);
     ASSERT_EQ(file.error, "");

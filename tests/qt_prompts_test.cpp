@@ -50,13 +50,13 @@ QStringList ComboTexts(QFileDialog* dialog) {
 }
 
 // The names the dialog lists in `folder`, once it has read the folder.
-std::set<std::string> Listed(QFileDialog* dialog, const std::string& folder,
-                             std::size_t atLeast) {
+std::set<std::string> Listed(QFileDialog* dialog, const std::string& folder, std::size_t atLeast) {
   std::set<std::string> names;
   auto* model = dialog->findChild<QFileSystemModel*>();
   if (!model) return names;
   const QModelIndex root = model->index(QString::fromStdString(folder));
-  if (!QTest::qWaitFor([&] { return static_cast<std::size_t>(model->rowCount(root)) >= atLeast; })) {
+  if (!QTest::qWaitFor(
+          [&] { return static_cast<std::size_t>(model->rowCount(root)) >= atLeast; })) {
     ADD_FAILURE() << "the dialog did not list " << atLeast << " names";
   }
   for (int row = 0; row < model->rowCount(root); ++row) {
@@ -74,7 +74,8 @@ TEST(FileFilterTest, SplitsTheBarNotationIntoChoices) {
       {"Palm Database File (*.PDB)|*.PDB||", {{"Palm Database File (*.PDB)", {"*.PDB"}}}},
       {"Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||",
        {{"Bitmap (*.bmp)", {"*.bmp"}}, {"All Files (*.*)", {"*.*"}}}},
-      {"Pictures|*.bmp; *.dib;|Text|*.txt", {{"Pictures", {"*.bmp", "*.dib"}}, {"Text", {"*.txt"}}}},
+      {"Pictures|*.bmp; *.dib;|Text|*.txt",
+       {{"Pictures", {"*.bmp", "*.dib"}}, {"Text", {"*.txt"}}}},
       {"  Two  blanks |*.x||", {{"  Two  blanks ", {"*.x"}}}},
       {"First|*.a||Second|*.b||", {{"First", {"*.a"}}}},  // the list ends at "||"
       {"Name without pattern||", {}},
@@ -90,7 +91,8 @@ TEST(FileFilterTest, SplitsTheBarNotationIntoChoices) {
 TEST(FileFilterTest, QtFiltersListThePatternsAfterTheName) {
   const QStringList filters = platform::QtNameFilters(
       {{"Bitmap (*.bmp)", {"*.bmp"}}, {"All Files (*.*)", {"*.*"}}, {"Two", {"*.a", "b*"}}});
-  EXPECT_EQ(filters, (QStringList{"Bitmap (*.bmp) (*.bmp)", "All Files (*.*) (*)", "Two (*.a b*)"}));
+  EXPECT_EQ(filters,
+            (QStringList{"Bitmap (*.bmp) (*.bmp)", "All Files (*.*) (*)", "Two (*.a b*)"}));
 }
 
 TEST(FileFilterTest, DefaultExtensionLosesItsDot) {
@@ -113,7 +115,8 @@ TEST(QtMessageBoxTest, ShowsExactlyWhatWasAskedAndReportsTheButton) {
   using platform::Icon;
   const Case cases[] = {
       {Icon::Error, Buttons::Ok, Case::ClickOk, QMessageBox::Critical, QMessageBox::Ok, Answer::Ok},
-      {Icon::Warning, Buttons::Ok, Case::PressEscape, QMessageBox::Warning, QMessageBox::Ok, Answer::Ok},
+      {Icon::Warning, Buttons::Ok, Case::PressEscape, QMessageBox::Warning, QMessageBox::Ok,
+       Answer::Ok},
       {Icon::Question, Buttons::OkCancel, Case::ClickOk, QMessageBox::Question,
        QMessageBox::Ok | QMessageBox::Cancel, Answer::Ok},
       {Icon::Information, Buttons::OkCancel, Case::ClickCancel, QMessageBox::Information,
@@ -208,8 +211,9 @@ TEST_F(QtFileDialogTest, SaveDialogOffersTheChoicesByTheirOwnNamesFirstSelected)
     // "*.*" lists every file, those without a dot too.
     QTest::keyClick(types, Qt::Key_Down);  // the user picks the second choice
     EXPECT_EQ(types->currentIndex(), 1);
-    EXPECT_EQ(Listed(dialog, dir.Path(), 7),
-              (std::set<std::string>{"B.PDB", "Y.BMP", "a.pdb", "c.txt", "d.Pdb", "noext", "x.bmp"}));
+    EXPECT_EQ(
+        Listed(dialog, dir.Path(), 7),
+        (std::set<std::string>{"B.PDB", "Y.BMP", "a.pdb", "c.txt", "d.Pdb", "noext", "x.bmp"}));
     EXPECT_EQ(name->text(), "DaubrixImage");
     static_cast<QDialog*>(dialog)->accept();  // the Open or Save button
   });
@@ -222,8 +226,10 @@ TEST_F(QtFileDialogTest, ABareNameGetsTheChosenTypesExtensionAndTheTypeIsReporte
     const char* typed;
     const char* written;
   } cases[] = {
-      {0, "DaubrixImage", "DaubrixImage.bmp"}, {1, "DaubrixImage", "DaubrixImage.png"},
-      {2, "DaubrixImage", "DaubrixImage.bmp"}, {0, "sunset.png", "sunset.png"},
+      {0, "DaubrixImage", "DaubrixImage.bmp"},
+      {1, "DaubrixImage", "DaubrixImage.png"},
+      {2, "DaubrixImage", "DaubrixImage.bmp"},
+      {0, "sunset.png", "sunset.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.picks) + " " + c.typed);
@@ -237,7 +243,8 @@ TEST_F(QtFileDialogTest, ABareNameGetsTheChosenTypesExtensionAndTheTypeIsReporte
     int chosen = -1;
     request.chosenType = &chosen;
     auto driver = WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-      EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.Path()) << "starts in the folder given";
+      EXPECT_EQ(dialog->directory().absolutePath().toStdString(), dir.Path())
+          << "starts in the folder given";
       auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
       for (int k = 0; k < c.picks; ++k) QTest::keyClick(types, Qt::Key_Down);
       EXPECT_EQ(types->currentIndex(), c.picks);

@@ -90,9 +90,12 @@ TEST_F(WebPageLookup, TheDefaultHandlersEntryAndItsExecLine) {
 TEST_F(WebPageLookup, ListsAreReadInTheirOrderOfImportance) {
   // Each entry names its list; the more important lists are added one by one.
   const char* lists[] = {
-      "share2/applications/mimeapps.list", "share1/applications/mimeapps.list",
-      "data/applications/mimeapps.list",   "etc2/mimeapps.list",
-      "etc1/mimeapps.list",                "config/mimeapps.list",
+      "share2/applications/mimeapps.list",
+      "share1/applications/mimeapps.list",
+      "data/applications/mimeapps.list",
+      "etc2/mimeapps.list",
+      "etc1/mimeapps.list",
+      "config/mimeapps.list",
       "config/kde-mimeapps.list",
   };
   m_env.Set("XDG_CURRENT_DESKTOP", std::string("KDE:Plasma"));
@@ -273,8 +276,8 @@ TEST_F(Opener, ANonZeroExitWithinTheGraceTimeIsAFailureStillRunningIsOpened) {
   };
   const Case cases[] = {
       {"opened", "exit 0", grace, platform::SHELL_OK},
-      {"no method available", "echo 'xdg-open: no method available for opening' >&2; exit 3",
-       grace, platform::SE_ERR_NOASSOC},
+      {"no method available", "echo 'xdg-open: no method available for opening' >&2; exit 3", grace,
+       platform::SE_ERR_NOASSOC},
       {"action failed", "exit 4", grace, platform::SE_ERR_NOASSOC},
       {"killed", "kill -9 $$", grace, platform::SE_ERR_NOASSOC},
       {"still running after the grace time", "exec >/dev/null 2>&1; exec /bin/sleep 30",
@@ -320,8 +323,8 @@ TEST(RunWebPageCommand, BuildsTheCommandAndRunsItThroughTheShell) {
   const std::string address = "https://store.example/index.cfm?a=1&b=$(x)";
   struct Case {
     platform::WebPageCommand command;
-    std::deque<int> results;    // what the runs answer
-    std::vector<Argv> runs;     // what must run, in order
+    std::deque<int> results;  // what the runs answer
+    std::vector<Argv> runs;   // what must run, in order
     int expected;
   };
   const auto exec = [](const char* value) {
@@ -331,17 +334,25 @@ TEST(RunWebPageCommand, BuildsTheCommandAndRunsItThroughTheShell) {
     return platform::WebPageCommand{Source::BrowserVariable, value, {}};
   };
   const Case cases[] = {
-      {exec(R"("/opt/web/run" -n "%u" -x)"), {platform::SHELL_OK},
-       {{"/opt/web/run", "-n", address}}, platform::SHELL_OK},
-      {exec("web"), {platform::SE_ERR_ACCESSDENIED}, {{"web", address}},
+      {exec(R"("/opt/web/run" -n "%u" -x)"),
+       {platform::SHELL_OK},
+       {{"/opt/web/run", "-n", address}},
+       platform::SHELL_OK},
+      {exec("web"),
+       {platform::SE_ERR_ACCESSDENIED},
+       {{"web", address}},
        platform::SE_ERR_ACCESSDENIED},
       {exec(""), {}, {}, platform::SE_ERR_FNF},
       {exec("%u"), {}, {}, platform::SE_ERR_FNF},
       {exec(R"(web "open)"), {}, {}, platform::SE_ERR_ASSOCINCOMPLETE},
-      {browser("first:second %s:third"), {platform::SE_ERR_FNF, platform::SHELL_OK},
-       {{"first", address}, {"second", address}}, platform::SHELL_OK},
-      {browser("first:second"), {platform::SE_ERR_FNF, platform::SE_ERR_ACCESSDENIED},
-       {{"first", address}, {"second", address}}, platform::SE_ERR_ACCESSDENIED},
+      {browser("first:second %s:third"),
+       {platform::SE_ERR_FNF, platform::SHELL_OK},
+       {{"first", address}, {"second", address}},
+       platform::SHELL_OK},
+      {browser("first:second"),
+       {platform::SE_ERR_FNF, platform::SE_ERR_ACCESSDENIED},
+       {{"first", address}, {"second", address}},
+       platform::SE_ERR_ACCESSDENIED},
       {browser(":"), {}, {}, platform::SE_ERR_FNF},
   };
   for (const Case& c : cases) {
@@ -355,7 +366,8 @@ TEST(RunWebPageCommand, BuildsTheCommandAndRunsItThroughTheShell) {
 }
 
 TEST(ShellSeam, ClosedUntilOneIsInstalled) {
-  EXPECT_EQ(platform::Shell().OpenAddress("https://www.daubrix.example/"), platform::SE_ERR_NOASSOC);
+  EXPECT_EQ(platform::Shell().OpenAddress("https://www.daubrix.example/"),
+            platform::SE_ERR_NOASSOC);
   EXPECT_FALSE(platform::Shell().FindWebPageCommand());
   EXPECT_EQ(platform::Shell().Run({"/bin/true"}), platform::SE_ERR_FNF);
   {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,18 +15,17 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QUrl>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
-#include <qpa/qwindowsysteminterface.h>
 
 #include <deque>
 #include <functional>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,8 @@
 
 namespace {
 
-using readertest::BitmapImage;
 using fixture::Listing;
+using readertest::BitmapImage;
 
 // Long enough for the progress box's delayed show to come due while a box is open.
 constexpr int kReadingMs = 1200;
@@ -96,7 +96,8 @@ std::vector<QWidget*> OpenBoxes() {
 std::string Describe(QWidget* widget) {
   if (!widget) return "nothing";
   std::string kind = widget->metaObject()->className();
-  if (auto* box = qobject_cast<QMessageBox*>(widget)) kind += " \"" + box->text().toStdString() + "\"";
+  if (auto* box = qobject_cast<QMessageBox*>(widget))
+    kind += " \"" + box->text().toStdString() + "\"";
   if (auto* progress = qobject_cast<QProgressDialog*>(widget)) {
     kind += " \"" + progress->labelText().toStdString() + "\"";
   }
@@ -190,10 +191,12 @@ class Person : public QObject {
     });
   }
   void AnswersBoxTitled(const std::string& caption, Answer how) {
-    AnswersWindow("the box titled \"" + caption + "\"", how, [caption](QWidget* top) -> QAbstractButton* {
-      auto* box = qobject_cast<QMessageBox*>(top);
-      return box && box->windowTitle().toStdString() == caption ? box->button(QMessageBox::Ok) : nullptr;
-    });
+    AnswersWindow(
+        "the box titled \"" + caption + "\"", how, [caption](QWidget* top) -> QAbstractButton* {
+          auto* box = qobject_cast<QMessageBox*>(top);
+          return box && box->windowTitle().toStdString() == caption ? box->button(QMessageBox::Ok)
+                                                                    : nullptr;
+        });
   }
   void AnswersAboutBox(Answer how) {
     AnswersWindow("the about box", how, [](QWidget* top) -> QAbstractButton* {
@@ -371,7 +374,8 @@ TEST(ReaderBoxes, SaveAllAnswersEveryBoxAndGoesOnWithTheNextPicture) {
   person.Press(IDC_SAVE_ALL);
   person.ChooseInFileDialog(out.File("DaubrixImage"));
   person.Answers(
-      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. \n"
+      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. "
+      "\n"
       "If there are other files with the same name they will be overwrite!!! \n\n" +
           std::string(24, ' ') + "Proceed with Save All operation?",
       Answer::Return);
@@ -379,8 +383,9 @@ TEST(ReaderBoxes, SaveAllAnswersEveryBoxAndGoesOnWithTheNextPicture) {
   person.Answers("Can't Read Palm database.", Answer::Space);
   person.SeesTheWindowAtRest();
   person.Check("the files written", [&] {
-    EXPECT_EQ(Listing(out.Path()), (std::set<std::string>{"DaubrixImage2.bmp", "DaubrixImage3.bmp",
-                                                             "DaubrixImage5.bmp", "DaubrixImage6.bmp"}));
+    EXPECT_EQ(Listing(out.Path()),
+              (std::set<std::string>{"DaubrixImage2.bmp", "DaubrixImage3.bmp", "DaubrixImage5.bmp",
+                                     "DaubrixImage6.bmp"}));
     for (int i : {1, 2, 4, 5}) {
       SCOPED_TRACE(i);
       EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage" + std::to_string(i + 1) + ".bmp")),
@@ -419,7 +424,8 @@ TEST(ReaderBoxes, SaveAllIntoAFolderThatMayNotBeWrittenAnswersEveryBox) {
   person.Press(IDC_SAVE_ALL);
   person.ChooseInFileDialog(out.File("DaubrixImage"));
   person.Answers(
-      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. \n"
+      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. "
+      "\n"
       "If there are other files with the same name they will be overwrite!!! \n\n" +
           std::string(24, ' ') + "Proceed with Save All operation?",
       Answer::Click);
@@ -429,9 +435,9 @@ TEST(ReaderBoxes, SaveAllIntoAFolderThatMayNotBeWrittenAnswersEveryBox) {
     if (i == 0 || i == 3) {
       person.Answers("Can't Read Palm database.", ways[k++ % 3]);
     } else {
-      person.Answers("Access to " + out.File("DaubrixImage" + std::to_string(i + 1) + ".bmp") +
-                         " was denied.",
-                     ways[k++ % 3]);
+      person.Answers(
+          "Access to " + out.File("DaubrixImage" + std::to_string(i + 1) + ".bmp") + " was denied.",
+          ways[k++ % 3]);
     }
   }
   person.SeesTheWindowAtRest();
@@ -510,7 +516,8 @@ TEST(ReaderBoxes, AFullDiskStopsSaveAllWithOneAnsweredBox) {
   person.Press(IDC_SAVE_ALL);
   person.ChooseInFileDialog(out.File("DaubrixImage"));
   person.Answers(
-      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. \n"
+      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. "
+      "\n"
       "If there are other files with the same name they will be overwrite!!! \n\n" +
           std::string(24, ' ') + "Proceed with Save All operation?",
       Answer::Space);
@@ -520,7 +527,8 @@ TEST(ReaderBoxes, AFullDiskStopsSaveAllWithOneAnsweredBox) {
   person.Answers("Disk full while accessing " + out.File("DaubrixImage5.bmp") + ".", Answer::Space);
   person.SeesTheWindowAtRest();
   person.Check("the files written", [&] {
-    EXPECT_EQ(Listing(out.Path()), (std::set<std::string>{"DaubrixImage2.bmp", "DaubrixImage3.bmp"}));
+    EXPECT_EQ(Listing(out.Path()),
+              (std::set<std::string>{"DaubrixImage2.bmp", "DaubrixImage3.bmp"}));
     EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage2.bmp")), BitmapImage(db, 1));
     EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage3.bmp")), BitmapImage(db, 2));
   });

@@ -19,8 +19,8 @@
 
 namespace {
 
-using readertest::BitmapImage;
 using fixture::Listing;
+using readertest::BitmapImage;
 using readertest::Reader;
 
 // Bitmap first (selected when the dialog opens), then PNG, then everything.
@@ -28,7 +28,8 @@ const char kFilter[] = "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (
 
 std::vector<fixture::Bytes> Patterns(int count) {
   std::vector<fixture::Bytes> pictures;
-  for (int i = 0; i < count; ++i) pictures.push_back(fixture::PatternPicture(static_cast<std::uint32_t>(i)));
+  for (int i = 0; i < count; ++i)
+    pictures.push_back(fixture::PatternPicture(static_cast<std::uint32_t>(i)));
   return pictures;
 }
 
@@ -39,8 +40,10 @@ std::string CurrentDirectory() {
 
 std::string Confirmation(const std::string& base, int count) {
   return "This will save all images as: " + base + "1.bmp, " + base + "2.bmp, ..., " + base +
-         std::to_string(count) + ".bmp. \nIf there are other files with the same name they will "
-         "be overwrite!!! \n\n" + std::string(24, ' ') + "Proceed with Save All operation?";
+         std::to_string(count) +
+         ".bmp. \nIf there are other files with the same name they will "
+         "be overwrite!!! \n\n" +
+         std::string(24, ' ') + "Proceed with Save All operation?";
 }
 
 void Press(Reader& reader, int id) {

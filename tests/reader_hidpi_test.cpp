@@ -32,8 +32,9 @@ TEST(ReaderHighResolution, TheLargeViewIsSharpAndThumbnailsUseTheScreensPixels) 
   ASSERT_TRUE(kScaled);
   fixture::TempDir dir;
   const std::string path = dir.Write(
-      "db.PDB", fixture::DatabaseBuilder::Standard(
-                    {fixture::PatternPicture(1), fixture::PatternPicture(2), fixture::PatternPicture(3)}));
+      "db.PDB",
+      fixture::DatabaseBuilder::Standard(
+          {fixture::PatternPicture(1), fixture::PatternPicture(2), fixture::PatternPicture(3)}));
   Reader reader;
   reader.dlg.show();
   readertest::HandleEvents();
@@ -69,7 +70,8 @@ TEST(ReaderHighResolution, TheLargeViewIsSharpAndThumbnailsUseTheScreensPixels) 
   }
 
   // The selection band is four logical pixels wide: eight device pixels.
-  for (int x = 8; x < 16; ++x) EXPECT_EQ(strip.pixelColor(x, 60).rgb(), QColor(0, 0, 255).rgb()) << x;
+  for (int x = 8; x < 16; ++x)
+    EXPECT_EQ(strip.pixelColor(x, 60).rgb(), QColor(0, 0, 255).rgb()) << x;
   EXPECT_EQ(strip.pixelColor(16, 60).rgb(), reader.Background().rgb());
 
   // On screen the surface is shown pixel for pixel.

@@ -34,8 +34,10 @@ struct Seen {
 };
 
 Seen Look(const Reader& reader) {
-  Seen seen{reader.dlg.Current(), reader.dlg.FirstVisible(), g_markedIndex, reader.View(),
-            reader.Strip(), {}, reader.prompts.Texts()};
+  Seen seen{reader.dlg.Current(),  reader.dlg.FirstVisible(),
+            g_markedIndex,         reader.View(),
+            reader.Strip(),        {},
+            reader.prompts.Texts()};
   for (const auto& d : reader.prompts.dialogs) seen.dialogs.push_back(d.initialName);
   return seen;
 }
@@ -109,9 +111,9 @@ TEST(ReaderKeys, HomeAndEndGoToTheEndsAndCentreTheStripAsNextDoes) {
     int firstVisible;
   };
   const Row rows[] = {
-      {Qt::Key_End, 30, 0, 29, 21},  {Qt::Key_Home, 30, 20, 0, 0},
-      {Qt::Key_End, 5, 0, 4, 0},     {Qt::Key_Home, 5, 3, 0, 0},
-      {Qt::Key_End, 30, 27, 29, 21},  // already in the strip: it stays
+      {Qt::Key_End, 30, 0, 29, 21}, {Qt::Key_Home, 30, 20, 0, 0},  {Qt::Key_End, 5, 0, 4, 0},
+      {Qt::Key_Home, 5, 3, 0, 0},   {Qt::Key_End, 30, 27, 29, 21},  // already in the strip: it
+                                                                    // stays
   };
   fixture::TempDir dir;
   for (const Row& row : rows) {
@@ -123,7 +125,8 @@ TEST(ReaderKeys, HomeAndEndGoToTheEndsAndCentreTheStripAsNextDoes) {
     EXPECT_EQ(reader.dlg.Current(), row.current);
     EXPECT_EQ(reader.dlg.FirstVisible(), row.firstVisible);
     EXPECT_EQ(g_markedIndex, row.current);
-    EXPECT_TRUE(readertest::ViewShows(reader, readertest::PaletteColor(readertest::SolidIndex(row.current))));
+    EXPECT_TRUE(readertest::ViewShows(
+        reader, readertest::PaletteColor(readertest::SolidIndex(row.current))));
     EXPECT_TRUE(readertest::StripShows(reader, row.pictures, row.firstVisible,
                                        row.current - row.firstVisible));
     EXPECT_TRUE(reader.prompts.messages.empty());
@@ -136,8 +139,8 @@ TEST(ReaderKeys, WithoutADatabaseTheKeysDoNothingAndSpaceStillPressesTheFocusedB
   QApplication::setActiveWindow(&reader.dlg);
   QWidget* where = reader.dlg.GetDlgItem(IDC_WHERE_IMAGES);
   where->setFocus();
-  for (Qt::Key key : {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown,
-                      Qt::Key_PageUp}) {
+  for (Qt::Key key :
+       {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown, Qt::Key_PageUp}) {
     QTest::keyClick(where, key);
   }
   EXPECT_EQ(reader.dlg.Current(), 0);
@@ -207,8 +210,8 @@ TEST(ReaderWheel, ElsewhereTheWheelDoesNothing) {
 TEST(Navigation, WheelNotchesKeepTheirRemainder) {
   struct Row {
     int remainder, delta, notches, left;
-  } rows[] = {{0, 120, 1, 0},    {0, -120, -1, 0}, {0, 60, 0, 60},   {60, 60, 1, 0},
-              {100, 260, 3, 0},  {0, 250, 2, 10},  {50, -80, 0, -30}, {-100, -40, -1, -20}};
+  } rows[] = {{0, 120, 1, 0},   {0, -120, -1, 0}, {0, 60, 0, 60},    {60, 60, 1, 0},
+              {100, 260, 3, 0}, {0, 250, 2, 10},  {50, -80, 0, -30}, {-100, -40, -1, -20}};
   for (const Row& row : rows) {
     int remainder = row.remainder;
     EXPECT_EQ(navigation::WheelNotches(remainder, row.delta), row.notches)
@@ -220,8 +223,10 @@ TEST(Navigation, WheelNotchesKeepTheirRemainder) {
 // Whether the window takes a drag of `urls` (or of plain text, when empty).
 bool TakesDrag(CReaderDlg& dlg, const QList<QUrl>& urls) {
   QMimeData data;
-  if (urls.isEmpty()) data.setText(QStringLiteral("DaubrixProImagesHR.PDB"));
-  else data.setUrls(urls);
+  if (urls.isEmpty())
+    data.setText(QStringLiteral("DaubrixProImagesHR.PDB"));
+  else
+    data.setUrls(urls);
   QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&dlg, &enter);
   return enter.isAccepted();
@@ -256,7 +261,9 @@ TEST(ReaderDrop, OnlyOneLocalRegularFileIsTakenWhileDragging) {
       {"a device", {Local("/dev/null")}, false},
       {"a missing file", {Local(dir.File("missing.PDB"))}, false},
       {"two files", {Local(db), Local(other)}, false},
-      {"a remote address", {QUrl(QStringLiteral("https://daubrix.example/DaubrixProImagesHR.PDB"))}, false},
+      {"a remote address",
+       {QUrl(QStringLiteral("https://daubrix.example/DaubrixProImagesHR.PDB"))},
+       false},
       {"plain text", {}, false},
   };
   Reader reader;

@@ -26,7 +26,12 @@ CLinkLabel* Link(Reader& reader, int id) {
 
 TEST(ReaderLinks, LabelsCarryTheAddressesAndFitTheirTexts) {
   Reader reader;
-  struct Case { int id; const char* text; const char* address; int x, y; };
+  struct Case {
+    int id;
+    const char* text;
+    const char* address;
+    int x, y;
+  };
   const Case cases[] = {
       {IDC_DOWNLOAD_LINK, "Download Daubrix-PRO for your Palm!", g_downloadAddress, 366, 55},
       {IDC_BUY_LINK, "Buy Daubrix-PRO, Only $14.95 USD", g_purchaseAddress, 366, 76},
@@ -80,15 +85,15 @@ TEST(ReaderLinks, SystemCommandsOfTheAboutBlockOpenTheBox) {
   for (unsigned id = 0x0000; id <= 0x0030; ++id) {
     SCOPED_TRACE(id);
     const bool about = id >= 0x0010 && id <= 0x001F;
-    const int opened = WithModalDialog<CAboutDlg>([&] { reader.dlg.OnSysCommand(id, 0); },
-                                                  [](CAboutDlg&) {});
+    const int opened =
+        WithModalDialog<CAboutDlg>([&] { reader.dlg.OnSysCommand(id, 0); }, [](CAboutDlg&) {});
     EXPECT_EQ(opened, about ? 1 : 0);
     EXPECT_TRUE(reader.dlg.isVisible());
   }
   // The high bits above the low 16 are not part of the identifier.
-  EXPECT_EQ(WithModalDialog<CAboutDlg>([&] { reader.dlg.OnSysCommand(0x10010, 0); },
-                                       [](CAboutDlg&) {}),
-            1);
+  EXPECT_EQ(
+      WithModalDialog<CAboutDlg>([&] { reader.dlg.OnSysCommand(0x10010, 0); }, [](CAboutDlg&) {}),
+      1);
 }
 
 TEST(ReaderLinks, AboutButtonOpensAFreshBoxEachTime) {
@@ -99,17 +104,19 @@ TEST(ReaderLinks, AboutButtonOpensAFreshBoxEachTime) {
   std::vector<CAboutDlg*> boxes;
   std::vector<bool> visitedAtOpen;
   auto open = [&] {
-    return WithModalDialog<CAboutDlg>([&] { about->click(); }, [&](CAboutDlg& box) {
-      boxes.push_back(&box);
-      visitedAtOpen.push_back(box.DownloadLink().IsVisited());
-      EXPECT_EQ(box.windowTitle(), QStringLiteral("Daubrix Zerevor Erivaz 1.0beta"));
-      EXPECT_EQ(box.DownloadLink().Address(), g_downloadAddress);
-      EXPECT_EQ(box.BuyLink().Address(), g_purchaseAddress);
-      EXPECT_EQ(box.SiteLink().Address(), g_makerAddress);
-      // Visit the download link; the next box must not remember it.
-      QTest::mouseClick(&box.DownloadLink(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
-      EXPECT_TRUE(box.DownloadLink().IsVisited());
-    });
+    return WithModalDialog<CAboutDlg>(
+        [&] { about->click(); },
+        [&](CAboutDlg& box) {
+          boxes.push_back(&box);
+          visitedAtOpen.push_back(box.DownloadLink().IsVisited());
+          EXPECT_EQ(box.windowTitle(), QStringLiteral("Daubrix Zerevor Erivaz 1.0beta"));
+          EXPECT_EQ(box.DownloadLink().Address(), g_downloadAddress);
+          EXPECT_EQ(box.BuyLink().Address(), g_purchaseAddress);
+          EXPECT_EQ(box.SiteLink().Address(), g_makerAddress);
+          // Visit the download link; the next box must not remember it.
+          QTest::mouseClick(&box.DownloadLink(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+          EXPECT_TRUE(box.DownloadLink().IsVisited());
+        });
   };
   EXPECT_EQ(open(), 1);
   EXPECT_EQ(open(), 1);

@@ -76,8 +76,8 @@ void RunWalk(const Walk& walk) {
   reader.Open(dir.Write("db.PDB", SolidDatabase(walk.pictures)));
   int number = 0;
   for (const Step& step : walk.steps) {
-    SCOPED_TRACE(testing::Message() << "step " << ++number << ": " << Name(step.what) << " "
-                                    << step.x);
+    SCOPED_TRACE(testing::Message()
+                 << "step " << ++number << ": " << Name(step.what) << " " << step.x);
     Perform(reader, step.what, step.x);
     EXPECT_EQ(reader.dlg.Current(), step.current);
     EXPECT_EQ(reader.dlg.FirstVisible(), step.firstVisible);
@@ -94,15 +94,15 @@ TEST(ReaderNavigation, WalksThroughFiveAndTwentyPictures) {
       {"5 pictures: ends, failed loads stepping back",
        5,
        {
-           {Do::Right, 0, 0, 0, 0, 0},   // fewer than nine: nothing
-           {Do::Left, 0, 0, 0, 0, 0},    // redrawn in place
+           {Do::Right, 0, 0, 0, 0, 0},  // fewer than nine: nothing
+           {Do::Left, 0, 0, 0, 0, 0},   // redrawn in place
            {Do::Click, 160, 2, 0, 2, 2},
            {Do::Click, 523, 7, 0, 2, 2},  // slot 7 has no picture: nothing drawn
            {Do::Next, 0, 6, 0, 2, 2},
            {Do::Next, 0, 5, 0, 2, 2},
            {Do::Next, 0, 4, 0, 2, 2},
-           {Do::Next, 0, 4, 0, 4, 4},    // the fourth next draws picture 4
-           {Do::Next, 0, 4, 0, 4, 4},    // at the end, the end picture again
+           {Do::Next, 0, 4, 0, 4, 4},  // the fourth next draws picture 4
+           {Do::Next, 0, 4, 0, 4, 4},  // at the end, the end picture again
            {Do::Click, 160, 2, 0, 2, 2},
            {Do::Click, 523, 7, 0, 2, 2},
            {Do::Prev, 0, 6, 0, 2, 2},
@@ -124,9 +124,9 @@ TEST(ReaderNavigation, WalksThroughFiveAndTwentyPictures) {
        20,
        {
            {Do::Click, 597, 8, 0, 8, 8},
-           {Do::Next, 0, 9, 5, 9, 9},    // re-centred: picture 9 in slot 4
+           {Do::Next, 0, 9, 5, 9, 9},  // re-centred: picture 9 in slot 4
            {Do::Click, 0, 5, 5, 5, 5},
-           {Do::Prev, 0, 4, 0, 4, 4},    // re-centred to the start
+           {Do::Prev, 0, 4, 0, 4, 4},  // re-centred to the start
        }},
       {"20 pictures: next inside the last window",
        20,
@@ -156,8 +156,8 @@ TEST(ReaderNavigation, ClickBandsSelectSlotsByThePointersColumn) {
     int marked;
   };
   const Band bands[] = {
-      {0, 0, 0},   {4, 0, 0},     {78, 0, 0},   {79, 1, 1},   {152, 1, 1},
-      {153, 2, 2}, {597, 8, 8},   {670, 8, 8},  {671, 9, -1}, {674, 9, -1},
+      {0, 0, 0},   {4, 0, 0},   {78, 0, 0},  {79, 1, 1},   {152, 1, 1},
+      {153, 2, 2}, {597, 8, 8}, {670, 8, 8}, {671, 9, -1}, {674, 9, -1},
   };
   for (const Band& band : bands) {
     SCOPED_TRACE(band.x);

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QColor>
 #include <QApplication>
+#include <QColor>
 #include <QCoreApplication>
-#include <QTimer>
 #include <QImage>
 #include <QRect>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +44,8 @@ inline std::uint8_t SolidIndex(int picture) { return static_cast<std::uint8_t>(5
 
 inline fixture::Bytes SolidDatabase(int pictures, int colourOffset = 0) {
   std::vector<fixture::Bytes> list;
-  for (int i = 0; i < pictures; ++i) list.push_back(fixture::SolidPicture(SolidIndex(i + colourOffset)));
+  for (int i = 0; i < pictures; ++i)
+    list.push_back(fixture::SolidPicture(SolidIndex(i + colourOffset)));
   return fixture::DatabaseBuilder::Standard(list);
 }
 
@@ -139,9 +140,11 @@ inline ::testing::AssertionResult StripShows(const Reader& reader, int count, in
     const QColor expected = picture >= 0 && picture < count
                                 ? PaletteColor(SolidIndex(picture + colourOffset))
                                 : reader.Background();
-    if (auto r = AllPixels(strip, ThumbnailRect(s), expected); !r) return r << " (slot " << s << ")";
+    if (auto r = AllPixels(strip, ThumbnailRect(s), expected); !r)
+      return r << " (slot " << s << ")";
     for (const QRect& gap : GapRects(s)) {
-      if (auto r = AllPixels(strip, gap, reader.Background()); !r) return r << " (gap of slot " << s << ")";
+      if (auto r = AllPixels(strip, gap, reader.Background()); !r)
+        return r << " (gap of slot " << s << ")";
     }
     const QColor band = s == markedSlot ? QColor(0, 0, 255) : reader.Background();
     for (const QRect& part : BandRects(s)) {

@@ -61,7 +61,8 @@ TEST(ReaderViews, OpeningShowsPictureZeroNineThumbnailsAndTheFrame) {
     EXPECT_EQ(reader.dlg.Current(), 0);
     EXPECT_EQ(reader.dlg.FirstVisible(), 0);
     EXPECT_TRUE(reader.prompts.messages.empty());
-    EXPECT_TRUE(ViewShows(reader, c.pictures > 0 ? PaletteColor(SolidIndex(0)) : reader.Background()));
+    EXPECT_TRUE(
+        ViewShows(reader, c.pictures > 0 ? PaletteColor(SolidIndex(0)) : reader.Background()));
     EXPECT_TRUE(StripShows(reader, c.pictures, 0, c.markedSlot));
     EXPECT_EQ(g_markedIndex, 0);
   }
@@ -75,7 +76,8 @@ TEST(ReaderViews, TheLargeViewIsThePictureAtNaturalSizePixelForPixel) {
   const QImage& view = reader.View();
   for (int y = 0; y < 256; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const QColor expected = PaletteColor(picture[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)]);
+      const QColor expected =
+          PaletteColor(picture[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)]);
       ASSERT_EQ(view.pixelColor(11 + x, 12 + y).rgb(), expected.rgb()) << x << "," << y;
     }
   }

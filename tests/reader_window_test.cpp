@@ -128,10 +128,9 @@ TEST(ReaderWindow, TabOrderFollowsTemplateOrder) {
     }
     w = w->nextInFocusChain();
   } while (w != first);
-  const std::vector<int> expected = {IDC_STRIP,      IDC_STRIP_LEFT, IDC_STRIP_RIGHT,
-                                     IDC_OPEN_DB,    IDC_PREV_IMAGE, IDC_NEXT_IMAGE,
-                                     IDOK,           IDC_SAVE_ALL,   IDC_SAVE_IMAGE,
-                                     IDC_ABOUT,      IDC_WHERE_IMAGES};
+  const std::vector<int> expected = {
+      IDC_STRIP, IDC_STRIP_LEFT, IDC_STRIP_RIGHT, IDC_OPEN_DB, IDC_PREV_IMAGE,  IDC_NEXT_IMAGE,
+      IDOK,      IDC_SAVE_ALL,   IDC_SAVE_IMAGE,  IDC_ABOUT,   IDC_WHERE_IMAGES};
   EXPECT_EQ(ids, expected);
   // The first control that takes the focus has it.
   EXPECT_EQ(reader.dlg.focusWidget(), first);
@@ -207,8 +206,8 @@ TEST(ReaderWindow, EveryButtonShowsItsFaceAndKeepsItsTextAsName) {
 
 TEST(ReaderWindow, ArtworkHasItsExactSizesIn24BitsUncompressed) {
   const std::pair<int, QSize> bitmaps[] = {
-      {156, {27, 28}},  {153, {27, 28}},  {148, {23, 64}},  {147, {23, 64}},
-      {151, {140, 28}}, {150, {140, 28}}, {152, {140, 28}}, {155, {80, 28}},
+      {156, {27, 28}},  {153, {27, 28}},   {148, {23, 64}},  {147, {23, 64}},
+      {151, {140, 28}}, {150, {140, 28}},  {152, {140, 28}}, {155, {80, 28}},
       {154, {80, 28}},  {1011, {254, 34}}, {140, {100, 64}}, {136, {320, 206}},
   };
   for (const auto& [id, size] : bitmaps) {
@@ -267,19 +266,18 @@ struct Ending {
 // Each way of ending the window ends the modal run.
 TEST(ReaderWindow, ExitEscapeCloseAndAltXEndTheRun) {
   const Ending endings[] = {
-      {"Exit button", [](CReaderDlg& d) {
-         qobject_cast<QAbstractButton*>(d.GetDlgItem(IDOK))->click();
-       }},
+      {"Exit button",
+       [](CReaderDlg& d) { qobject_cast<QAbstractButton*>(d.GetDlgItem(IDOK))->click(); }},
       {"Escape", [](CReaderDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
       {"close box", [](CReaderDlg& d) { d.close(); }},
       {"Alt+X", [](CReaderDlg& d) { QTest::keyClick(&d, Qt::Key_X, Qt::AltModifier); }},
-      {"Enter with the strip focused", [](CReaderDlg& d) {
+      {"Enter with the strip focused",
+       [](CReaderDlg& d) {
          d.GetDlgItem(IDC_STRIP)->setFocus();
          QTest::keyClick(d.GetDlgItem(IDC_STRIP), Qt::Key_Return);
        }},
-      {"window menu Close", [](CReaderDlg& d) {
-         d.GetSystemMenu()->Menu()->actions().front()->trigger();
-       }},
+      {"window menu Close",
+       [](CReaderDlg& d) { d.GetSystemMenu()->Menu()->actions().front()->trigger(); }},
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.how);
@@ -340,9 +338,8 @@ TEST(ReaderWindow, F1ShowsNothing) {
 TEST(WindowMenu, HoldsCloseAndAppendedItemsReachTheHandler) {
   QWidget window;
   std::vector<std::pair<unsigned, long>> chosen;
-  platform::WindowMenu menu(&window, [&](unsigned id, long param) {
-    chosen.emplace_back(id, param);
-  });
+  platform::WindowMenu menu(&window,
+                            [&](unsigned id, long param) { chosen.emplace_back(id, param); });
   menu.AppendSeparator();
   menu.AppendItem(0x0010, QStringLiteral("&About DXR_Reader..."));
   const QList<QAction*> actions = menu.Menu()->actions();

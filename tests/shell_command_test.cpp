@@ -80,9 +80,9 @@ TEST(BuildExecCommand, CutsAtTheFirstPlaceholderAndAppendsTheAddress) {
 
 TEST(BuildExecCommand, ExpandsTheEntrysNameIconAndLocation) {
   const platform::DesktopEntryInfo entry{R"(Web\sBrowser)", "web-icon", "/apps/web.desktop"};
-  EXPECT_EQ(BuildExecCommand("prog --title=%c %i %k %u", kAddress, entry).argv,
-            (Argv{"prog", "--title=Web Browser", "--icon", "web-icon", "/apps/web.desktop",
-                  kAddress}));
+  EXPECT_EQ(
+      BuildExecCommand("prog --title=%c %i %k %u", kAddress, entry).argv,
+      (Argv{"prog", "--title=Web Browser", "--icon", "web-icon", "/apps/web.desktop", kAddress}));
   // Without an icon %i expands to no argument at all.
   EXPECT_EQ(BuildExecCommand("prog %i %u", kAddress, {"Web", "", ""}).argv,
             (Argv{"prog", kAddress}));
@@ -157,7 +157,8 @@ TEST(DesktopFiles, StringEscapes) {
       {R"(trailing\)", R"(trailing\)"},
       {R"(\\s)", R"(\s)"},
   };
-  for (const auto& [raw, expected] : cases) EXPECT_EQ(platform::UnescapeDesktopString(raw), expected) << raw;
+  for (const auto& [raw, expected] : cases)
+    EXPECT_EQ(platform::UnescapeDesktopString(raw), expected) << raw;
 }
 
 TEST(DesktopFiles, ReadsTheFirstGroupOfThatName) {
@@ -193,10 +194,11 @@ TEST(DesktopFiles, SplitsLists) {
 
 TEST(ShellCodes, FromStartErrors) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3}, {EACCES, 5}, {EPERM, 5}, {EISDIR, 5},
+      {ENOENT, 2}, {ENOTDIR, 3}, {ELOOP, 3},    {EACCES, 5},   {EPERM, 5},  {EISDIR, 5},
       {ENOMEM, 8}, {E2BIG, 8},   {ENOEXEC, 11}, {ETXTBSY, 26}, {EAGAIN, 0}, {EIO, 0},
   };
-  for (const auto& [error, code] : cases) EXPECT_EQ(platform::ShellCodeForErrno(error), code) << error;
+  for (const auto& [error, code] : cases)
+    EXPECT_EQ(platform::ShellCodeForErrno(error), code) << error;
 }
 
 }  // namespace

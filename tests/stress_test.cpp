@@ -24,8 +24,8 @@
 
 namespace {
 
-using readertest::BitmapImage;
 using fixture::Listing;
+using readertest::BitmapImage;
 
 using readertest::PaletteColor;
 
@@ -42,7 +42,8 @@ fixture::Bytes LargestDatabase() {
   fixture::DatabaseBuilder builder;
   builder.RecordCount(65535);
   for (std::uint32_t n = 0; n < kLargestCount; ++n) {
-    const std::uint32_t block = data + (n % kDistinct) * static_cast<std::uint32_t>(fixture::kPictureBytes);
+    const std::uint32_t block =
+        data + (n % kDistinct) * static_cast<std::uint32_t>(fixture::kPictureBytes);
     builder.Entry(2 * n, block);
     builder.Entry(2 * n + 1, block + static_cast<std::uint32_t>(fixture::kPictureBytes));
   }
@@ -87,7 +88,8 @@ void PutInPlace(const std::string& source, const std::string& path) {
 }
 
 // The selection band is blue around `markedSlot` and nowhere else.
-::testing::AssertionResult BandOnlyAt(const QImage& strip, int markedSlot, const QColor& background) {
+::testing::AssertionResult BandOnlyAt(const QImage& strip, int markedSlot,
+                                      const QColor& background) {
   for (int s = 0; s < 9; ++s) {
     const QColor band = s == markedSlot ? QColor(0, 0, 255) : background;
     for (const QRect& part : readertest::BandRects(s)) {
@@ -98,7 +100,8 @@ void PutInPlace(const std::string& source, const std::string& path) {
 }
 
 // Slot s shows picture first + s of the largest database, or the background past its end.
-::testing::AssertionResult LargestStripShows(const readertest::Reader& reader, int first, int markedSlot) {
+::testing::AssertionResult LargestStripShows(const readertest::Reader& reader, int first,
+                                             int markedSlot) {
   for (int s = 0; s < 9; ++s) {
     const int picture = first + s;
     const QColor expected = picture >= 0 && picture < kLargestCount
@@ -138,7 +141,8 @@ TEST(StressLargestDatabase, WalkedToTheEndAndBackThroughTheWindowsCommands) {
     EXPECT_EQ(dlg.Current(), current);
     EXPECT_EQ(dlg.FirstVisible(), first);
     EXPECT_EQ(g_markedIndex, marked);
-    EXPECT_TRUE(Filled(reader.View(), readertest::LargeViewRect(), PaletteColor(LargestIndex(shown))));
+    EXPECT_TRUE(
+        Filled(reader.View(), readertest::LargeViewRect(), PaletteColor(LargestIndex(shown))));
     EXPECT_TRUE(LargestStripShows(reader, first, marked == -1 ? -1 : marked - first));
   };
 
@@ -186,10 +190,9 @@ TEST(StressLargestDatabase, WalkedToTheEndAndBackThroughTheWindowsCommands) {
       int slot;
     };
     const Click clicks[] = {
-        {0, 0},     {4, 0},     {5, 0},     {78, 0},    {79, 1},    {152, 1},  {153, 2},
-        {226, 2},   {227, 3},   {300, 3},   {301, 4},   {374, 4},   {375, 5},  {448, 5},
-        {449, 6},   {522, 6},   {523, 7},   {596, 7},   {597, 8},   {670, 8},  {671, 9},
-        {672, 9},   {673, 9},   {674, 9},
+        {0, 0},   {4, 0},   {5, 0},   {78, 0},  {79, 1},  {152, 1}, {153, 2}, {226, 2},
+        {227, 3}, {300, 3}, {301, 4}, {374, 4}, {375, 5}, {448, 5}, {449, 6}, {522, 6},
+        {523, 7}, {596, 7}, {597, 8}, {670, 8}, {671, 9}, {672, 9}, {673, 9}, {674, 9},
     };
     int shown = 0, marked = -1;
     for (const Click& c : clicks) {
@@ -230,8 +233,9 @@ TEST(StressLargestDatabase, WalkedToTheEndAndBackThroughTheWindowsCommands) {
       if (k == 99) break;
       Press(dlg, IDC_PREV_IMAGE);
       const int previous = current - 1;
-      const int first = previous >= kLastWindow ? kLastWindow
-                                                : kLastWindow - 5 - 5 * ((kLastWindow - 1 - previous) / 5);
+      const int first = previous >= kLastWindow
+                            ? kLastWindow
+                            : kLastWindow - 5 - 5 * ((kLastWindow - 1 - previous) / 5);
       ASSERT_EQ(dlg.Current(), previous);
       ASSERT_EQ(dlg.FirstVisible(), first) << "at " << previous;
       ASSERT_EQ(g_markedIndex, previous);
@@ -239,11 +243,13 @@ TEST(StressLargestDatabase, WalkedToTheEndAndBackThroughTheWindowsCommands) {
     const int last = kLargestCount - 100;
     expectAt(last, dlg.FirstVisible(), last, last);
     std::set<std::string> expected;
-    for (int n = last; n < kLargestCount; ++n) expected.insert("DaubrixImage" + std::to_string(n + 1) + ".bmp");
+    for (int n = last; n < kLargestCount; ++n)
+      expected.insert("DaubrixImage" + std::to_string(n + 1) + ".bmp");
     ASSERT_EQ(Listing(out.Path()), expected);
     for (int n = last; n < kLargestCount; ++n) {
       SCOPED_TRACE(n);
-      const fixture::Bytes written = fixture::ReadFile(out.File("DaubrixImage" + std::to_string(n + 1) + ".bmp"));
+      const fixture::Bytes written =
+          fixture::ReadFile(out.File("DaubrixImage" + std::to_string(n + 1) + ".bmp"));
       ASSERT_EQ(written.size(), kBitmapFileBytes);
       EXPECT_TRUE(written == BitmapImage(db, n));
     }
@@ -266,9 +272,11 @@ TEST(StressLargestDatabase, WalkedToTheEndAndBackThroughTheWindowsCommands) {
       ASSERT_EQ(dlg.Current(), current);
       ASSERT_EQ(g_markedIndex, marked);
       if (drawn) {
-        ASSERT_TRUE(LargestStripShows(reader, first, marked == -1 ? -1 : marked - first)) << "press " << k;
+        ASSERT_TRUE(LargestStripShows(reader, first, marked == -1 ? -1 : marked - first))
+            << "press " << k;
       } else {
-        ASSERT_TRUE(BandOnlyAt(reader.Strip(), marked == -1 ? -1 : marked - first, reader.Background()));
+        ASSERT_TRUE(
+            BandOnlyAt(reader.Strip(), marked == -1 ? -1 : marked - first, reader.Background()));
       }
     }
     expectAt(current, 0, -1, current);
@@ -302,7 +310,8 @@ class User : public fixture::FakePrompts {
   std::optional<std::string> ShowFileDialog(const platform::FileDialogRequest& request) override {
     dialogs.push_back(request);
     if (!request.save) return m_database;
-    return m_out + "/" + request.initialName + (request.defaultExtension.empty() ? "" : "." + request.defaultExtension);
+    return m_out + "/" + request.initialName +
+           (request.defaultExtension.empty() ? "" : "." + request.defaultExtension);
   }
   static constexpr std::size_t kMostMessages = 200;
 
@@ -312,7 +321,17 @@ class User : public fixture::FakePrompts {
   std::string m_out;
 };
 
-enum class Command { Open, Next, Prev, StripLeft, StripRight, StripClick, Repaint, SaveImage, SaveAll };
+enum class Command {
+  Open,
+  Next,
+  Prev,
+  StripLeft,
+  StripRight,
+  StripClick,
+  Repaint,
+  SaveImage,
+  SaveAll
+};
 
 struct CommandCase {
   const char* name;
@@ -347,7 +366,8 @@ void RunCommand(CReaderDlg& dlg, Command command) {
 
 // Where picture p of the database the window opens lies.
 std::uint32_t PictureOffset(int p) {
-  return 78 + 8 * 2 * kPictures + 2 + static_cast<std::uint32_t>(p) * static_cast<std::uint32_t>(fixture::kPictureBytes);
+  return 78 + 8 * 2 * kPictures + 2 +
+         static_cast<std::uint32_t>(p) * static_cast<std::uint32_t>(fixture::kPictureBytes);
 }
 
 enum class Reports { Nothing, NotFound, TooShort };
@@ -358,16 +378,21 @@ struct Mutation {
   std::function<void(const std::string& path, const fixture::TempDir& dir)> apply;
 };
 
-void CutTo(const std::string& path, std::uintmax_t size) { std::filesystem::resize_file(path, size); }
+void CutTo(const std::string& path, std::uintmax_t size) {
+  std::filesystem::resize_file(path, size);
+}
 
 const std::vector<Mutation>& Mutations() {
   static const std::vector<Mutation> mutations = {
       {"left alone", Reports::Nothing, [](const std::string&, const fixture::TempDir&) {}},
-      {"cut to 77 bytes", Reports::TooShort, [](const std::string& path, const fixture::TempDir&) { CutTo(path, 77); }},
+      {"cut to 77 bytes", Reports::TooShort,
+       [](const std::string& path, const fixture::TempDir&) { CutTo(path, 77); }},
       {"cut inside the record list", Reports::Nothing,
        [](const std::string& path, const fixture::TempDir&) { CutTo(path, 78 + 8 * 6 + 3); }},
       {"cut inside picture 5", Reports::Nothing,
-       [](const std::string& path, const fixture::TempDir&) { CutTo(path, PictureOffset(5) + 40000); }},
+       [](const std::string& path, const fixture::TempDir&) {
+         CutTo(path, PictureOffset(5) + 40000);
+       }},
       {"replaced by 3 pictures", Reports::Nothing,
        [](const std::string& path, const fixture::TempDir& dir) {
          PutInPlace(dir.Write("fewer", readertest::SolidDatabase(3, 20)), path);
@@ -376,7 +401,8 @@ const std::vector<Mutation>& Mutations() {
        [](const std::string& path, const fixture::TempDir& dir) {
          PutInPlace(dir.Write("more", readertest::SolidDatabase(30, 40)), path);
        }},
-      {"removed", Reports::NotFound, [](const std::string& path, const fixture::TempDir&) { std::filesystem::remove(path); }},
+      {"removed", Reports::NotFound,
+       [](const std::string& path, const fixture::TempDir&) { std::filesystem::remove(path); }},
   };
   return mutations;
 }
@@ -389,7 +415,8 @@ std::vector<fixture::Bytes> Images(const std::string& path, int count) {
   return images;
 }
 
-int Count(const std::vector<platform::MessageRequest>& messages, const std::string& text, std::size_t from = 0) {
+int Count(const std::vector<platform::MessageRequest>& messages, const std::string& text,
+          std::size_t from = 0) {
   int count = 0;
   for (std::size_t k = from; k < messages.size(); ++k) count += messages[k].text == text;
   return count;
@@ -397,23 +424,26 @@ int Count(const std::vector<platform::MessageRequest>& messages, const std::stri
 
 std::string Confirmation(int count) {
   return "This will save all images as: " + kBase + "1.bmp, " + kBase + "2.bmp, ..., " + kBase +
-         std::to_string(count) + ".bmp. \nIf there are other files with the same name they will "
-         "be overwrite!!! \n\n" + std::string(24, ' ') + "Proceed with Save All operation?";
+         std::to_string(count) +
+         ".bmp. \nIf there are other files with the same name they will "
+         "be overwrite!!! \n\n" +
+         std::string(24, ' ') + "Proceed with Save All operation?";
 }
 
 // A message the reader can show, with its own caption, icon and buttons.
 ::testing::AssertionResult OneTheReaderShows(const platform::MessageRequest& m) {
   const bool reader = m.text == "file not found." || m.text == "file too short.";
-  const bool ok =
-      (reader && m.caption == platform::AppName() && m.icon == platform::Icon::Warning &&
-       m.buttons == platform::Buttons::Ok) ||
-      (m.text == "Can't Read Palm database." && m.caption == "Error" && m.icon == platform::Icon::Error &&
-       m.buttons == platform::Buttons::Ok) ||
-      (m.caption == "Save all images?" && m.icon == platform::Icon::Question &&
-       m.buttons == platform::Buttons::OkCancel &&
-       (m.text == Confirmation(kPictures) || m.text == Confirmation(3) || m.text == Confirmation(30)));
+  const bool ok = (reader && m.caption == platform::AppName() &&
+                   m.icon == platform::Icon::Warning && m.buttons == platform::Buttons::Ok) ||
+                  (m.text == "Can't Read Palm database." && m.caption == "Error" &&
+                   m.icon == platform::Icon::Error && m.buttons == platform::Buttons::Ok) ||
+                  (m.caption == "Save all images?" && m.icon == platform::Icon::Question &&
+                   m.buttons == platform::Buttons::OkCancel &&
+                   (m.text == Confirmation(kPictures) || m.text == Confirmation(3) ||
+                    m.text == Confirmation(30)));
   if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "unexpected message \"" << m.text << "\", caption \"" << m.caption << "\"";
+  return ::testing::AssertionFailure()
+         << "unexpected message \"" << m.text << "\", caption \"" << m.caption << "\"";
 }
 
 class StressChangingFile : public ::testing::TestWithParam<int> {};
@@ -428,7 +458,8 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
   std::vector<fixture::Bytes> before, after;
   {
     fixture::TempDir dir;
-    const std::string db = dir.Write("DaubrixProImagesHR.PDB", readertest::SolidDatabase(kPictures));
+    const std::string db =
+        dir.Write("DaubrixProImagesHR.PDB", readertest::SolidDatabase(kPictures));
     before = Images(db, kPictures);
     mutation.apply(db, dir);
     after = Images(db, 30);
@@ -438,7 +469,8 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
       SCOPED_TRACE(testing::Message() << a.name << ", file " << mutation.name << ", " << b.name);
       fixture::TempDir dir;
       fixture::TempDir out;
-      const std::string db = dir.Write("DaubrixProImagesHR.PDB", readertest::SolidDatabase(kPictures));
+      const std::string db =
+          dir.Write("DaubrixProImagesHR.PDB", readertest::SolidDatabase(kPictures));
 
       CReaderDlg* window = nullptr;
       User user(window, db, out.Path());
@@ -454,7 +486,8 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
 
       RunCommand(dlg, a.command);
       // On the file as it was, only the confirmation.
-      for (const platform::MessageRequest& m : user.messages) ASSERT_EQ(m.caption, "Save all images?") << m.text;
+      for (const platform::MessageRequest& m : user.messages)
+        ASSERT_EQ(m.caption, "Save all images?") << m.text;
       const std::size_t afterA = user.messages.size();
 
       mutation.apply(db, dir);
@@ -472,9 +505,11 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
       EXPECT_EQ(tooShort > 0, mutation.reports == Reports::TooShort);
       const int cannotRead = Count(user.messages, "Can't Read Palm database.", afterA);
       int unreadable = 0;
-      if (b.command == Command::SaveImage) unreadable = after[static_cast<std::size_t>(current)].empty();
+      if (b.command == Command::SaveImage)
+        unreadable = after[static_cast<std::size_t>(current)].empty();
       if (b.command == Command::SaveAll) {
-        for (int n = 0; n < kPictures; ++n) unreadable += after[static_cast<std::size_t>(n)].empty();
+        for (int n = 0; n < kPictures; ++n)
+          unreadable += after[static_cast<std::size_t>(n)].empty();
       }
       EXPECT_EQ(cannotRead, unreadable);
 
@@ -494,15 +529,18 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
         for (int n = 0; n < kPictures; ++n) {
           if (after[static_cast<std::size_t>(n)].empty()) continue;
           EXPECT_EQ(fixture::ReadFile(out.File(kBase + std::to_string(n + 1) + ".bmp")),
-                    after[static_cast<std::size_t>(n)]) << "picture " << n;
+                    after[static_cast<std::size_t>(n)])
+              << "picture " << n;
         }
       }
 
       // The selection frame is on screen at the marked picture's slot only.
       const int marked = g_markedIndex;
       const int first = dlg.FirstVisible();
-      ASSERT_TRUE(marked == -1 || (marked >= first && marked < first + 9)) << marked << " " << first;
-      EXPECT_TRUE(BandOnlyAt(dlg.Strip()->Surface(), marked == -1 ? -1 : marked - first, dlg.ButtonFaceColor()));
+      ASSERT_TRUE(marked == -1 || (marked >= first && marked < first + 9))
+          << marked << " " << first;
+      EXPECT_TRUE(BandOnlyAt(dlg.Strip()->Surface(), marked == -1 ? -1 : marked - first,
+                             dlg.ButtonFaceColor()));
       if (HasFatalFailure()) return;
     }
   }
@@ -511,7 +549,8 @@ TEST_P(StressChangingFile, BetweenAnyTwoCommands) {
 INSTANTIATE_TEST_SUITE_P(Mutations, StressChangingFile,
                          ::testing::Range(0, static_cast<int>(Mutations().size())),
                          [](const ::testing::TestParamInfo<int>& param) {
-                           std::string name = Mutations()[static_cast<std::size_t>(param.param)].name;
+                           std::string name =
+                               Mutations()[static_cast<std::size_t>(param.param)].name;
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

@@ -72,7 +72,8 @@ std::vector<std::uint8_t> Bytes(CImageDatabase& database, std::uint32_t n) {
 }
 
 // Each picture drawn into each destination, every drawing after a Qt fill of the target.
-QImage DrawAll(const std::vector<std::vector<std::uint8_t>>& pictures, const std::vector<QRect>& destinations) {
+QImage DrawAll(const std::vector<std::vector<std::uint8_t>>& pictures,
+               const std::vector<QRect>& destinations) {
   QImage target(700, 600, QImage::Format_RGB32);
   target.fill(QColor(1, 254, 3));
   for (const std::vector<std::uint8_t>& bytes : pictures) {
@@ -103,9 +104,9 @@ TEST(VectorState, PicturesDrawTheSamePixelsWithAndWithoutClearing) {
   }
   // Thumbnail; shrunk on one axis; shrunk on one, enlarged on the other; to one pixel;
   // one pixel short on each side; partly outside the target.
-  const std::vector<QRect> destinations = {QRect(9, 8, 64, 51),    QRect(100, 8, 320, 51),
-                                           QRect(430, 8, 64, 256), QRect(9, 300, 200, 400),
-                                           QRect(500, 300, 1, 1),  QRect(220, 280, 319, 255),
+  const std::vector<QRect> destinations = {QRect(9, 8, 64, 51),      QRect(100, 8, 320, 51),
+                                           QRect(430, 8, 64, 256),   QRect(9, 300, 200, 400),
+                                           QRect(500, 300, 1, 1),    QRect(220, 280, 319, 255),
                                            QRect(600, 500, 160, 128)};
   const QImage cleared = DrawAll(pictures, destinations);
   platform::SetUpperVectorStateClearing(false);

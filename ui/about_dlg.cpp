@@ -134,8 +134,7 @@ void CAboutDlg::CreateFromTemplate() {
 
   PlaceLink(m_downloadLink, IDC_DOWNLOAD_LINK, g_downloadText, DialogRect(192, 11, 146, 12),
             SS_LEFT | SS_NOTIFY);
-  PlaceLink(m_buyLink, IDC_BUY_LINK, kBuyText, DialogRect(193, 25, 143, 12),
-            SS_LEFT | SS_NOTIFY);
+  PlaceLink(m_buyLink, IDC_BUY_LINK, kBuyText, DialogRect(193, 25, 143, 12), SS_LEFT | SS_NOTIFY);
   addStatic(SS_WHITEFRAME, DialogRect(186, 2, 174, 103), nullptr);
   addStatic(SS_ETCHEDFRAME, DialogRect(213, 57, 105, 44), nullptr);
 }

@@ -50,8 +50,7 @@ class CAboutDlg : public QDialog {
  private:
   void CreateFromTemplate();
   void AddControl(QWidget* control, int id, unsigned style);
-  void PlaceLink(CLinkLabel& link, int id, const char* text, const QRect& rect,
-                 unsigned style);
+  void PlaceLink(CLinkLabel& link, int id, const char* text, const QRect& rect, unsigned style);
 
   CLinkLabel m_downloadLink;
   CLinkLabel m_buyLink;

@@ -51,6 +51,6 @@ void CButton::paintEvent(QPaintEvent*) {
   option.text.clear();
   painter.drawControl(QStyle::CE_PushButton, option);
   const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-  painter.drawItemText(area, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic,
-                       palette(), isEnabled(), text, QPalette::ButtonText);
+  painter.drawItemText(area, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic, palette(),
+                       isEnabled(), text, QPalette::ButtonText);
 }

@@ -16,7 +16,10 @@ class CButton : public QPushButton {
   void SetBitmap(const QPixmap& bitmap);
   const QPixmap& Bitmap() const { return m_bitmap; }
 
-  void SetTextAtBottom(bool atBottom) { m_textAtBottom = atBottom; update(); }
+  void SetTextAtBottom(bool atBottom) {
+    m_textAtBottom = atBottom;
+    update();
+  }
 
  protected:
   bool event(QEvent* event) override;

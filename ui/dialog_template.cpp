@@ -26,8 +26,10 @@ class EtchedFrame : public QWidget {
     PaintEtchedFrame(painter, *this, rect(), palette());
   }
   void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) event->accept();
-    else QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+      event->accept();
+    else
+      QWidget::mousePressEvent(event);
   }
 };
 
@@ -88,8 +90,8 @@ void Place(QWidget* control, const ControlTemplate& t) {
   if (t.kind == Kind::Picture) {
     // A picture control takes its bitmap's own size.
     auto* label = static_cast<QLabel*>(control);
-    const QSize own = label->pixmap().isNull() ? area.size()
-                                               : label->pixmap().deviceIndependentSize().toSize();
+    const QSize own =
+        label->pixmap().isNull() ? area.size() : label->pixmap().deviceIndependentSize().toSize();
     control->setGeometry(QRect(area.topLeft(), own));
   } else if (t.kind == Kind::DropList) {
     // The template's height is that of the list when dropped; the field keeps its own.

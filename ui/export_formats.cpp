@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "database/bitmap_file.h"
-#include "platform/file_writer.h"
 #include "picture/picture.h"
 #include "platform/file_error.h"
+#include "platform/file_writer.h"
 #include "platform/prompts.h"
 #include "png/bitmap_png.h"
 #include "ui/folder_settings.h"

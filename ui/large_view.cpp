@@ -12,8 +12,8 @@ bool LargeView::Show(CImageDatabase& database, std::int32_t index) {
   {
     platform::CDC dc(m_area);
     picture.MeasureForDC(&dc);
-    picture.Render(&dc, layout::kViewLeft, layout::kViewTop, picture.m_width, picture.m_height,
-                   0, 0);
+    picture.Render(&dc, layout::kViewLeft, layout::kViewTop, picture.m_width, picture.m_height, 0,
+                   0);
   }
   m_shownIndex = index;
   if (onShown) onShown(index);
@@ -31,11 +31,10 @@ void LargeView::Describe(std::int32_t imageCount) {
     m_area->setAccessibleName(QStringLiteral("No database open"));
     return;
   }
-  m_area->setAccessibleName(m_shownIndex >= 0 && m_shownIndex < imageCount
-                                ? QStringLiteral("Picture %1 of %2")
-                                      .arg(m_shownIndex + 1)
-                                      .arg(imageCount)
-                                : QStringLiteral("No picture shown"));
+  m_area->setAccessibleName(
+      m_shownIndex >= 0 && m_shownIndex < imageCount
+          ? QStringLiteral("Picture %1 of %2").arg(m_shownIndex + 1).arg(imageCount)
+          : QStringLiteral("No picture shown"));
 }
 
 }  // namespace ui

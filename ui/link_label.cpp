@@ -30,8 +30,9 @@ const char* FailureReason(int code) {
     case 27: return "The filename association is\nincomplete or invalid.";
     case 28: return "The DDE transaction could not\nbe completed because the request timed out.";
     case 29: return "The DDE transaction failed.";
-    case 30: return "The DDE transaction could not\nbe completed because other DDE transactions\n"
-                    "were being processed.";
+    case 30:
+      return "The DDE transaction could not\nbe completed because other DDE transactions\n"
+             "were being processed.";
     case 31: return "There is no application associated\nwith the given filename extension.";
     case 32: return "The specified dynamic-link library was not found.";
     default: return nullptr;

@@ -47,9 +47,8 @@ CReaderDlg::CReaderDlg(QWidget* parent)
     : TemplateDialog(parent), m_icon(LoadIconResource(IDR_MAINFRAME_ICON)) {
   // Drawn for the light look, whatever the desktop's colours; the controls take it over.
   platform::UseLightPalette(this);
-  CreateFromTemplate(IDD, [this](unsigned id, long param) {
-    Dispatch([=] { OnSysCommand(id, param); });
-  });
+  CreateFromTemplate(
+      IDD, [this](unsigned id, long param) { Dispatch([=] { OnSysCommand(id, param); }); });
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) FocusFirstControl();
   new CViewExtras(this, m_largeView);  // the picture window, copy, drag out, the tooltip
@@ -106,7 +105,8 @@ void CReaderDlg::ConnectCommands() {
           [this] { RunCommand(&CReaderDlg::OnStripClicked); });
   setAcceptDrops(true);
   // On a screen of another resolution both views are drawn anew.
-  connect(ClientArea(), &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
+  connect(ClientArea(), &platform::SurfaceWidget::resolutionChanged, this,
+          &CReaderDlg::RequestRepaint);
   connect(m_strip, &platform::SurfaceWidget::resolutionChanged, this, &CReaderDlg::RequestRepaint);
   platform::WhenExposed(this, [this] { RequestRepaint(); });
   // The strip and whatever lies over the large view pass their wheel turns on.
@@ -117,7 +117,9 @@ void CReaderDlg::ConnectCommands() {
   if (QWidget* over = childAt(middle)) WatchWheel(over);
 }
 
-void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) { Dispatch([this, handler] { (this->*handler)(); }); }
+void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) {
+  Dispatch([this, handler] { (this->*handler)(); });
+}
 
 void CReaderDlg::Dispatch(const std::function<void()>& command) { m_repaint.RunCommand(command); }
 

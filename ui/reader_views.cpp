@@ -51,7 +51,10 @@ void CReaderDlg::OnPaint() {
 void CReaderDlg::RequestRepaint() {
   if (!m_repaint.Request()) return;
   QMetaObject::invokeMethod(
-      this, [this] { if (m_repaint.Arrives(platform::OpenPrompts() > 0)) OnPaint(); },
+      this,
+      [this] {
+        if (m_repaint.Arrives(platform::OpenPrompts() > 0)) OnPaint();
+      },
       Qt::QueuedConnection);
 }
 

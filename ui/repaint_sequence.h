@@ -22,8 +22,7 @@ bool ContainsMessage(const std::vector<platform::MessageRequest>& list,
 // prompts underneath, otherwise they answer Ok without showing it. File dialogs pass on.
 class KeepingPrompts final : public platform::IPrompts {
  public:
-  KeepingPrompts(platform::IPrompts& inner, std::vector<platform::MessageRequest>& kept,
-                 bool show)
+  KeepingPrompts(platform::IPrompts& inner, std::vector<platform::MessageRequest>& kept, bool show)
       : m_inner(inner), m_kept(kept), m_show(show) {}
 
   platform::Answer ShowMessage(const platform::MessageRequest& request) override;

@@ -37,8 +37,7 @@ void StripView::DrawSelectionFrame(int slot, const QColor& color) {
   }
 }
 
-void StripView::MarkSelection(const navigation::Position& at, bool eraseOnly,
-                              const QColor& face) {
+void StripView::MarkSelection(const navigation::Position& at, bool eraseOnly, const QColor& face) {
   if (g_markedIndex != -1) DrawSelectionFrame(g_markedIndex - at.firstVisible, face);
   if (!eraseOnly && navigation::InStrip(at)) {
     DrawSelectionFrame(at.current - at.firstVisible, SelectionBlue());

@@ -31,8 +31,8 @@ class TemplateDialog : public QDialog {
   explicit TemplateDialog(QWidget* parent) : QDialog(parent) {}
 
   // Builds the window from template `id`: caption, size, 8-point font, client area,
-  // controls and their accessible names; a top-level window of its own with title bar, window menu and close box,
-  // of fixed size. Items chosen in the window menu go to `onSysCommand`.
+  // controls and their accessible names; a top-level window of its own with title bar, window menu
+  // and close box, of fixed size. Items chosen in the window menu go to `onSysCommand`.
   void CreateFromTemplate(int id, platform::WindowMenu::Handler onSysCommand);
   // The focus to the first shown control that takes it from the Tab key.
   void FocusFirstControl();

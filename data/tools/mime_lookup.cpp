@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   for (const QString& name : names) {
     const QMimeType type = database.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
     QString line = name + QLatin1Char(' ') + type.name();
-    if (!parent.isEmpty()) line += type.inherits(parent) ? QLatin1String(" yes") : QLatin1String(" no");
+    if (!parent.isEmpty())
+      line += type.inherits(parent) ? QLatin1String(" yes") : QLatin1String(" no");
     std::printf("%s\n", qPrintable(line));
   }
   return 0;

@@ -24,7 +24,7 @@
 namespace {
 
 // The palette of the artwork.
-const QColor kFace(239, 239, 239);        // the dialog's button face
+const QColor kFace(239, 239, 239);  // the dialog's button face
 const QColor kPanelTop(252, 252, 252);
 const QColor kPanelBottom(222, 226, 232);
 const QColor kPanelEdge(160, 168, 180);
@@ -199,9 +199,8 @@ void Disk(QPainter& p, const QRectF& r) {
   p.setBrush(QColor(60, 70, 90));
   p.drawRect(QRectF(r.left() + w * 0.52, r.top() + 2, w * 0.12, r.height() * 0.22));
   p.setBrush(Qt::white);
-  p.drawRoundedRect(QRectF(r.left() + w * 0.16, r.top() + r.height() * 0.50, w * 0.68,
-                           r.height() * 0.44),
-                    1, 1);
+  p.drawRoundedRect(
+      QRectF(r.left() + w * 0.16, r.top() + r.height() * 0.50, w * 0.68, r.height() * 0.44), 1, 1);
   p.setPen(QPen(QColor(170, 180, 200), 0.8));
   for (int k = 1; k <= 2; ++k) {
     const qreal y = r.top() + r.height() * (0.50 + 0.14 * k);
@@ -275,13 +274,13 @@ QImage WideFace(const QString& words, const std::function<void(QPainter&)>& icon
 }
 
 QImage OpenFace(int scale) {
-  return WideFace(QStringLiteral("Open Images"),
-                  [](QPainter& p) { Folder(p, QRectF(8, 5, 24, 18)); }, scale);
+  return WideFace(
+      QStringLiteral("Open Images"), [](QPainter& p) { Folder(p, QRectF(8, 5, 24, 18)); }, scale);
 }
 
 QImage SaveFace(int scale) {
-  return WideFace(QStringLiteral("Save Image"),
-                  [](QPainter& p) { Disk(p, QRectF(10, 5, 18, 18)); }, scale);
+  return WideFace(
+      QStringLiteral("Save Image"), [](QPainter& p) { Disk(p, QRectF(10, 5, 18, 18)); }, scale);
 }
 
 QImage SaveAllFace(int scale) {
@@ -360,8 +359,7 @@ QImage TitleBanner(int scale) {
              QStringLiteral("Zerevor Erivaz"));
   p.setFont(Font("Liberation Sans", 12, false));
   p.setPen(QColor(204, 0, 0));
-  p.drawText(QRectF(124, 17, 128, 15), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("1.0beta"));
+  p.drawText(QRectF(124, 17, 128, 15), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1.0beta"));
   return image;
 }
 
@@ -374,8 +372,8 @@ void Handheld(QPainter& p, const QRectF& r) {
   p.setPen(QPen(QColor(40, 44, 52), 1));
   p.setBrush(body);
   p.drawRoundedRect(r, r.width() * 0.16, r.width() * 0.16);
-  const QRectF screen(r.left() + r.width() * 0.14, r.top() + r.height() * 0.10,
-                      r.width() * 0.72, r.height() * 0.58);
+  const QRectF screen(r.left() + r.width() * 0.14, r.top() + r.height() * 0.10, r.width() * 0.72,
+                      r.height() * 0.58);
   LittlePicture(p, screen);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(60, 66, 76));
@@ -632,8 +630,9 @@ int main(int argc, char** argv) {
   for (const int scale : {1, 2}) {
     const QString suffix = scale == 1 ? QString() : QStringLiteral("@2x");
     const QImage small = Icon(16 * scale).convertToFormat(QImage::Format_ARGB32);
-    const QImage large = Icon(32 * scale).convertToFormat(QImage::Format_Indexed8,
-                                                          Qt::ThresholdDither | Qt::AvoidDither);
+    const QImage large =
+        Icon(32 * scale)
+            .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     ok = small.save(root + "/icons/128-16" + suffix + ".png") && ok;
     ok = large.save(root + "/icons/128-32" + suffix + ".png") && ok;
   }

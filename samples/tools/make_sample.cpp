@@ -208,7 +208,8 @@ void Sailboat(QPainter& p) {
   }
   p.setPen(Stroke(QColor(102, 51, 0), 3));
   p.setBrush(QColor(153, 51, 0));
-  p.drawPolygon(QPolygonF({QPointF(90, 160), QPointF(230, 160), QPointF(205, 190), QPointF(115, 190)}));
+  p.drawPolygon(
+      QPolygonF({QPointF(90, 160), QPointF(230, 160), QPointF(205, 190), QPointF(115, 190)}));
   p.setPen(Stroke(QColor(51, 51, 51), 4));
   p.drawLine(QPointF(160, 160), QPointF(160, 40));
   p.setPen(Stroke(QColor(153, 153, 153), 2));
@@ -262,7 +263,7 @@ void Night(QPainter& p) {
   p.setBrush(QColor(0, 0, 102));
   p.drawEllipse(QPointF(100, 58), 36, 36);
   p.setPen(Stroke(QColor(255, 255, 255), 2));
-  const QPointF stars[] = {{180, 40}, {230, 80}, {280, 30}, {150, 120}, {260, 140},
+  const QPointF stars[] = {{180, 40}, {230, 80},  {280, 30},  {150, 120}, {260, 140},
                            {40, 160}, {200, 170}, {300, 100}, {120, 30}};
   for (const QPointF& s : stars) {
     p.drawLine(s - QPointF(5, 0), s + QPointF(5, 0));
@@ -286,9 +287,12 @@ void Night(QPainter& p) {
 void Aquarium(QPainter& p) {
   p.fillRect(0, 0, 320, 256, QColor(0, 153, 204));
   p.fillRect(0, 220, 320, 36, QColor(255, 204, 102));
-  const struct { qreal x, y, s; QColor c; } fish[] = {
-      {90, 80, 1.0, QColor(255, 102, 0)}, {220, 140, 0.8, QColor(255, 255, 0)},
-      {120, 180, 0.6, QColor(255, 0, 153)}};
+  const struct {
+    qreal x, y, s;
+    QColor c;
+  } fish[] = {{90, 80, 1.0, QColor(255, 102, 0)},
+              {220, 140, 0.8, QColor(255, 255, 0)},
+              {120, 180, 0.6, QColor(255, 0, 153)}};
   for (const auto& f : fish) {
     p.setPen(Stroke(Qt::black, 2));
     p.setBrush(f.c);
@@ -313,8 +317,8 @@ void Aquarium(QPainter& p) {
 
 void Rainbow(QPainter& p) {
   p.fillRect(0, 0, 320, 256, QColor(153, 204, 255));
-  const QColor bands[] = {QColor(255, 0, 0),   QColor(255, 153, 0), QColor(255, 255, 0),
-                          QColor(0, 204, 0),   QColor(0, 102, 255), QColor(102, 0, 204)};
+  const QColor bands[] = {QColor(255, 0, 0), QColor(255, 153, 0), QColor(255, 255, 0),
+                          QColor(0, 204, 0), QColor(0, 102, 255), QColor(102, 0, 204)};
   for (int k = 0; k < 6; ++k) {
     p.setPen(Stroke(bands[k], 12));
     p.setBrush(Qt::NoBrush);
@@ -396,13 +400,14 @@ fixture::Bytes ToPalmPixels(const QImage& image) {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   const char* out = argc > 1 ? argv[1] : "samples/DaubrixProImagesHR.PDB";
-  const Drawing drawings[] = {Landscape, Face, Shapes,  Lettering, House,   Flowers,
-                              Sailboat,  Cat,  Night,   Aquarium,  Rainbow, Robot};
+  const Drawing drawings[] = {Landscape, Face, Shapes, Lettering, House,   Flowers,
+                              Sailboat,  Cat,  Night,  Aquarium,  Rainbow, Robot};
   std::vector<fixture::Bytes> pictures;
   for (const Drawing& drawing : drawings) pictures.push_back(ToPalmPixels(Paint(drawing)));
   const fixture::Bytes file = fixture::DatabaseBuilder::Standard(pictures);
   std::ofstream stream(out, std::ios::binary | std::ios::trunc);
-  stream.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  stream.write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
   if (!stream) {
     std::fprintf(stderr, "cannot write %s\n", out);
     return 1;

@@ -32,7 +32,11 @@ class FakePrompts : public platform::IPrompts {
   std::function<void(const platform::MessageRequest&)> onMessage;
 
   std::vector<std::string> Texts() const;
-  void Clear() { messages.clear(); dialogs.clear(); mostOpenAtOnce = 0; }
+  void Clear() {
+    messages.clear();
+    dialogs.clear();
+    mostOpenAtOnce = 0;
+  }
 
   // The most message boxes and dialogs that were open at the same time.
   int mostOpenAtOnce = 0;

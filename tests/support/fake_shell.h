@@ -33,8 +33,8 @@ class FakeShell : public platform::IShell {
 
   // Sets a desktop entry's Exec value as the registered command.
   void RegisterExec(std::string exec) {
-    command = platform::WebPageCommand{platform::WebPageCommand::Source::DesktopEntry,
-                                       std::move(exec), {}};
+    command = platform::WebPageCommand{
+        platform::WebPageCommand::Source::DesktopEntry, std::move(exec), {}};
   }
 
   int openResult = platform::SHELL_OK;

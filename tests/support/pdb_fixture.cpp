@@ -76,7 +76,8 @@ Bytes DatabaseBuilder::Build() const {
     put32(78 + 16 * p, at);
     put32(78 + 16 * p + 8, at + static_cast<std::uint32_t>(m_pictures[p].size()));
   }
-  for (const auto& entry : m_entries) put32(78 + 8 * static_cast<std::size_t>(entry.first), entry.second);
+  for (const auto& entry : m_entries)
+    put32(78 + 8 * static_cast<std::size_t>(entry.first), entry.second);
   for (const auto& put : m_puts) {
     if (file.size() < put.first + put.second.size()) file.resize(put.first + put.second.size(), 0);
     std::copy(put.second.begin(), put.second.end(), file.begin() + put.first);
@@ -111,7 +112,8 @@ TempDir::~TempDir() {
 std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {
   const std::string path = File(name);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write fixture " + path);
   return path;
 }

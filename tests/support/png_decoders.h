@@ -34,7 +34,8 @@ inline Header ReadHeader(const Bytes& png) {
   Header header;
   for (std::size_t at = 8; at + 8 <= png.size();) {
     const std::size_t length = Big32(png, at);
-    const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+    const std::string type(png.begin() + static_cast<long>(at) + 4,
+                           png.begin() + static_cast<long>(at) + 8);
     header.chunks.push_back(type);
     if (at + 12 + length > png.size()) break;
     const std::size_t data = at + 8;
@@ -44,7 +45,9 @@ inline Header ReadHeader(const Bytes& png) {
       header.depth = png[data + 8];
       header.colourType = png[data + 9];
     }
-    if (type == "PLTE") header.plte.assign(png.begin() + static_cast<long>(data), png.begin() + static_cast<long>(data + length));
+    if (type == "PLTE")
+      header.plte.assign(png.begin() + static_cast<long>(data),
+                         png.begin() + static_cast<long>(data + length));
     at += 12 + length;
   }
   return header;
@@ -84,7 +87,8 @@ inline Bytes MagickRgb(const std::string& path) {
   if (!pipe) return {};
   Bytes out;
   std::uint8_t buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) out.insert(out.end(), buffer, buffer + got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
+    out.insert(out.end(), buffer, buffer + got);
   return out;
 }
 
