@@ -246,31 +246,39 @@ std::optional<WebPageCommand> LookUpWebPageCommand() {
   return command;
 }
 
-int RunDetached(const std::vector<std::string>& argv) {
+namespace {
+
+// Sets `process` up to run `argv`, its program looked up as the shell would; the shell's
+// success code, or the code of what went wrong.
+int PrepareProcess(const std::vector<std::string>& argv, QProcess& process) {
   if (argv.empty() || argv.front().empty()) return SE_ERR_FNF;
   std::string program;
   const int found = ResolveProgram(argv.front(), program);
   if (!ShellSucceeded(found)) return found;
   QStringList arguments;
   for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
-  QProcess process;
   process.setProgram(QString::fromStdString(program));
   process.setArguments(arguments);
+  return SHELL_OK;
+}
+
+}  // namespace
+
+int RunDetached(const std::vector<std::string>& argv) {
+  QProcess process;
+  const int prepared = PrepareProcess(argv, process);
+  if (!ShellSucceeded(prepared)) return prepared;
   if (process.startDetached()) return SHELL_OK;
   return CodeForStartError(process.errorString());
 }
 
 int RunOpener(const std::vector<std::string>& argv, std::chrono::milliseconds grace) {
-  if (argv.empty() || argv.front().empty()) return SE_ERR_FNF;
-  std::string program;
-  const int found = ResolveProgram(argv.front(), program);
-  if (!ShellSucceeded(found)) return found;
-  QStringList arguments;
-  for (std::size_t i = 1; i < argv.size(); ++i) arguments << QString::fromStdString(argv[i]);
-
   auto* process = new QProcess;
-  process->setProgram(QString::fromStdString(program));
-  process->setArguments(arguments);
+  const int prepared = PrepareProcess(argv, *process);
+  if (!ShellSucceeded(prepared)) {
+    delete process;
+    return prepared;
+  }
   // Its messages go where ours go, as with a detached start; it reads nothing.
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   process->setStandardInputFile(QProcess::nullDevice());
