@@ -37,6 +37,14 @@
 namespace {
 
 using fixture::Listing;
+
+// Save All's confirmation for the six pictures, saved as DaubrixImage1.bmp and on.
+std::string SaveAllOfSix() {
+  return "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., "
+         "DaubrixImage6.bmp. \n"
+         "If there are other files with the same name they will be overwrite!!! \n\n" +
+         std::string(24, ' ') + "Proceed with Save All operation?";
+}
 using readertest::BitmapImage;
 
 // Long enough for the progress box's delayed show to come due while a box is open.
@@ -373,12 +381,7 @@ TEST(ReaderBoxes, SaveAllAnswersEveryBoxAndGoesOnWithTheNextPicture) {
   Person person(program.dlg);
   person.Press(IDC_SAVE_ALL);
   person.ChooseInFileDialog(out.File("DaubrixImage"));
-  person.Answers(
-      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. "
-      "\n"
-      "If there are other files with the same name they will be overwrite!!! \n\n" +
-          std::string(24, ' ') + "Proceed with Save All operation?",
-      Answer::Return);
+  person.Answers(SaveAllOfSix(), Answer::Return);
   person.Answers("Can't Read Palm database.", Answer::Click);
   person.Answers("Can't Read Palm database.", Answer::Space);
   person.SeesTheWindowAtRest();
@@ -423,12 +426,7 @@ TEST(ReaderBoxes, SaveAllIntoAFolderThatMayNotBeWrittenAnswersEveryBox) {
   Person person(program.dlg);
   person.Press(IDC_SAVE_ALL);
   person.ChooseInFileDialog(out.File("DaubrixImage"));
-  person.Answers(
-      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. "
-      "\n"
-      "If there are other files with the same name they will be overwrite!!! \n\n" +
-          std::string(24, ' ') + "Proceed with Save All operation?",
-      Answer::Click);
+  person.Answers(SaveAllOfSix(), Answer::Click);
   const Answer ways[] = {Answer::Click, Answer::Return, Answer::Space};
   int k = 0;
   for (int i = 0; i < 6; ++i) {
@@ -515,12 +513,7 @@ TEST(ReaderBoxes, AFullDiskStopsSaveAllWithOneAnsweredBox) {
   Person person(program.dlg);
   person.Press(IDC_SAVE_ALL);
   person.ChooseInFileDialog(out.File("DaubrixImage"));
-  person.Answers(
-      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., DaubrixImage6.bmp. "
-      "\n"
-      "If there are other files with the same name they will be overwrite!!! \n\n" +
-          std::string(24, ' ') + "Proceed with Save All operation?",
-      Answer::Space);
+  person.Answers(SaveAllOfSix(), Answer::Space);
   person.Answers("Can't Read Palm database.", Answer::Return);
   person.Answers("Can't Read Palm database.", Answer::Click);
   // Pictures 2 and 3 fill the disk; the fifth does not fit, and the run ends there.
