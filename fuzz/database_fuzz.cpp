@@ -8,22 +8,9 @@
 
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
+#include "fuzz/scratch_file.h"
 
 namespace {
-
-char g_scratch[] = "/tmp/dxr-fuzz-db-XXXXXX";
-
-const char* ScratchPath() {
-  static const bool made = [] {
-    const int fd = ::mkstemp(g_scratch);
-    if (fd < 0) std::abort();
-    ::close(fd);
-    std::atexit([] { ::unlink(g_scratch); });
-    return true;
-  }();
-  (void)made;
-  return g_scratch;
-}
 
 void Check(CImageDatabase& db, std::uint32_t n) {
   const std::uint8_t* data = nullptr;
@@ -41,13 +28,10 @@ void Check(CImageDatabase& db, std::uint32_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t length) {
-  std::FILE* file = std::fopen(ScratchPath(), "wb");
-  if (!file) std::abort();
-  if (length) std::fwrite(bytes, 1, length, file);
-  std::fclose(file);
+  const char* const path = fuzz::WriteScratchFile(bytes, length);
 
   CImageDatabase db;
-  db.SetPath(ScratchPath());
+  db.SetPath(path);
   const std::int32_t count = db.GetImageCount();
   if (count < 0 || count > 32767) std::abort();
   const auto last = static_cast<std::uint32_t>(count > 0 ? count - 1 : 0);

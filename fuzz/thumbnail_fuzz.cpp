@@ -9,33 +9,13 @@
 #include "cli/thumbnail.h"
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
-
-namespace {
-
-char g_scratch[] = "/tmp/dxr-fuzz-thumb-XXXXXX";
-
-const char* ScratchPath() {
-  static const bool made = [] {
-    const int fd = ::mkstemp(g_scratch);
-    if (fd < 0) std::abort();
-    ::close(fd);
-    std::atexit([] { ::unlink(g_scratch); });
-    return true;
-  }();
-  (void)made;
-  return g_scratch;
-}
-
-}  // namespace
+#include "fuzz/scratch_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::FILE* file = std::fopen(ScratchPath(), "wb");
-  if (!file) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
+  const char* const path = fuzz::WriteScratchFile(data, size);
 
   CDatabaseFile database;
-  if (database.Open(ScratchPath()) != ReadFailure::None) return 0;
+  if (database.Open(path) != ReadFailure::None) return 0;
   const std::uint32_t side = size > 0 ? 1u + data[0] % 400u : 128u;
   const cli::ThumbnailPng thumbnail = cli::MakeThumbnail(database, side);
   if (thumbnail.failure != cli::ThumbnailPng::Failure::None) {
