@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,6 +34,7 @@
 #include "tests/support/fake_prompts.h"
 #include "tests/support/pdb_fixture.h"
 #include "tests/support/png_decoders.h"
+#include "tests/support/tmpfs.h"
 
 using fixture::Bytes;
 using fixture::DatabaseBuilder;
@@ -1349,10 +1350,10 @@ TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
     SCOPED_TRACE(jobs);
     const std::string folder = Out(std::string("small-") + jobs);
     std::filesystem::create_directories(folder);
-    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=3m") != 0) {
-      const int error = errno;
+    std::optional<fixture::Tmpfs> disk(std::in_place, folder, "size=3m");
+    if (!disk->Mounted()) {
       std::cout << "[ SKIPPED  ] a full disk at -j " << jobs << ": a tmpfs cannot be mounted here ("
-                << std::strerror(error) << "; mounting needs root)\n";
+                << std::strerror(disk->Error()) << "; mounting needs root)\n";
       continue;
     }
     const Ran ran = Run({"-j", jobs, "-o", folder, database});
@@ -1363,7 +1364,7 @@ TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
       complete[std::stoi(name.substr(12))] =
           fixture::ReadFile(folder + "/" + name) == fixture::ReadFile(Out("reference/" + name));
     }
-    ::umount2(folder.c_str(), MNT_DETACH);
+    disk.reset();
 
     EXPECT_EQ(ran.status, 1);
     // The first line names the first picture that did not fit; the summary says how many

@@ -24,6 +24,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +33,7 @@
 #include "platform/prompts.h"
 #include "platform/qt_prompts.h"
 #include "tests/reader_test_helpers.h"
+#include "tests/support/tmpfs.h"
 #include "ui/about_dlg.h"
 
 namespace {
@@ -343,21 +345,21 @@ class ReadOnlyFolder {
  public:
   explicit ReadOnlyFolder(const std::string& folder) : m_folder(folder) {
     if (::geteuid() == 0) {
-      m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
-      m_ready = m_mounted;
+      m_mount.emplace(folder, "size=64k", MS_RDONLY);
+      m_ready = m_mount->Mounted();
     } else {
       m_ready = ::chmod(folder.c_str(), 0555) == 0;
     }
   }
   ~ReadOnlyFolder() {
-    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
+    m_mount.reset();
     ::chmod(m_folder.c_str(), 0700);
   }
   bool Ready() const { return m_ready; }
 
  private:
   std::string m_folder;
-  bool m_mounted = false;
+  std::optional<fixture::Tmpfs> m_mount;
   bool m_ready = false;
 };
 
@@ -483,27 +485,12 @@ TEST(ReaderBoxes, AFileDroppedWhileABoxIsOpenIsOpenedAfterTheBoxCloses) {
   EXPECT_EQ(program.dlg.ImageCount(), 6);
 }
 
-// A file system that holds two exported pictures and fills up during the third.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::string& folder) : m_folder(folder) {
-    m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=200k") == 0;
-  }
-  ~SmallDisk() {
-    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return m_mounted; }
-
- private:
-  std::string m_folder;
-  bool m_mounted = false;
-};
-
 TEST(ReaderBoxes, AFullDiskStopsSaveAllWithOneAnsweredBox) {
   fixture::TempDir dir;
   fixture::TempDir out;
   const std::string db = dir.Write("db.PDB", SixWithTwoUnreadable());
-  SmallDisk disk(out.Path());
+  // A disk that holds two exported pictures and fills up during the third.
+  fixture::Tmpfs disk(out.Path(), "size=200k");
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
   RealProgram program;
   program.dlg.OpenDatabaseFile(db);

@@ -2,7 +2,6 @@
 // written into the chosen folder.
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "picture/picture.h"
 #include "platform/file_error.h"
 #include "tests/reader_test_helpers.h"
+#include "tests/support/tmpfs.h"
 
 namespace {
 
@@ -320,26 +320,11 @@ TEST(ReaderExport, SaveAllReplacesLinksAtItsNamesAndSaveImageWritesThroughOne) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
-// A small file system that holds two exported pictures and fills up during the third.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::string& folder) : m_folder(folder) {
-    m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=200k") == 0;
-  }
-  ~SmallDisk() {
-    if (m_mounted) ::umount2(m_folder.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return m_mounted; }
-
- private:
-  std::string m_folder;
-  bool m_mounted = false;
-};
-
 TEST(ReaderExport, AWriteFailureStopsSaveAllAtThatPictureAndKeepsTheEarlierFiles) {
   fixture::TempDir dir;
   fixture::TempDir out;
-  SmallDisk disk(out.Path());
+  // A disk that holds two exported pictures and fills up during the third.
+  fixture::Tmpfs disk(out.Path(), "size=200k");
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root";
   Reader reader;
   const std::string db = dir.Write("db.PDB", fixture::DatabaseBuilder::Standard(Patterns(5)));
