@@ -77,6 +77,18 @@ focus() { xdotool windowfocus --sync "$1" 2>/dev/null; sleep 0.1; }
 capture() { import -window "$1" "$2"; }
 # The pixels of a picture or window capture, compared by check.py.
 check() { python3 "$here/check.py" "$@"; }
+# Window $1 captured into $work/shot.png until check.py's ${@:2} holds for it, up to 10 s:
+# a window that was just uncovered, stepped or resized repaints when its program gets to
+# it, and a busy machine may take a while. The last look's complaint is printed.
+shows() {
+  local window=$1 kind=$2 expected=$3
+  shift 3
+  for _ in $(seq 50); do
+    capture "$window" "$work/shot.png" && check "$kind" "$work/shot.png" "$expected" "$@" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  check "$kind" "$work/shot.png" "$expected" "$@"
+}
 # Picks the second file type, "PNG image (*.png)", in the open save dialog $1: one wheel
 # notch down over the type list changes it without opening its popup. The list is
 # looked at before and after, and the notch given again if it went nowhere.
@@ -104,6 +116,14 @@ choose_png() {
   done
   return 1
 }
+# The clipboard's image/png equal to file $1, waiting up to 10 s for the viewer to set it.
+clipboard_holds() {
+  for _ in $(seq 50); do
+    xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && cmp -s "$work/clip.png" "$1" && return 0
+    sleep 0.2
+  done
+  return 1
+}
 wait_file() {
   for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.05; done
   return 1
@@ -119,9 +139,7 @@ xdotool key ctrl+a
 xdotool type --delay 2 "$database"
 xdotool key Return
 gone "Open" || fail "the Open dialog stays"
-sleep 0.5
-capture "$main" "$work/main.png"
-check view "$work/main.png" "$work/expected/DaubrixImage1.png" && pass "the database opened from the Open dialog" ||
+shows "$main" view "$work/expected/DaubrixImage1.png" && pass "the database opened from the Open dialog" ||
   fail "the large view does not show picture 1"
 
 # A double click on the large view opens the picture window.
@@ -133,28 +151,21 @@ if [ -n "${picture:-}" ]; then
   xdotool windowmove "$picture" 0 400
   for size in "1000 700" "1300 900" "700 600"; do
     xdotool windowsize "$picture" $size
-    sleep 0.4
-    capture "$picture" "$work/picture.png"
-    check blocks "$work/picture.png" "$work/expected/DaubrixImage1.png" $size &&
+    shows "$picture" blocks "$work/expected/DaubrixImage1.png" $size &&
       pass "resized to ${size/ / x }, a whole multiple, exact" || fail "resized to $size"
-    if [ "$size" = "1000 700" ] && [ -n "${SCREENSHOT:-}" ]; then cp "$work/picture.png" "$SCREENSHOT"; fi
+    if [ "$size" = "1000 700" ] && [ -n "${SCREENSHOT:-}" ]; then cp "$work/shot.png" "$SCREENSHOT"; fi
   done
 
   focus "$picture"
   xdotool key Right
   window 'DaubrixImage2 \(2 of 12\)' >/dev/null && pass "Right steps the picture window" ||
     fail "Right did not step the picture window"
-  sleep 0.3
-  capture "$picture" "$work/picture.png"
-  check blocks "$work/picture.png" "$work/expected/DaubrixImage2.png" 700 600 || fail "picture 2 in the picture window"
-  capture "$main" "$work/main.png"
-  check view "$work/main.png" "$work/expected/DaubrixImage2.png" && pass "Right steps the reader window too" ||
+  shows "$picture" blocks "$work/expected/DaubrixImage2.png" 700 600 || fail "picture 2 in the picture window"
+  shows "$main" view "$work/expected/DaubrixImage2.png" && pass "Right steps the reader window too" ||
     fail "the reader window did not follow"
 
   xdotool key ctrl+c
-  sleep 0.3
-  xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null
-  cmp -s "$work/clip.png" "$work/expected/DaubrixImage2.png" && check same "$work/clip.png" "$work/expected/DaubrixImage2.png" &&
+  clipboard_holds "$work/expected/DaubrixImage2.png" && check same "$work/clip.png" "$work/expected/DaubrixImage2.png" &&
     pass "Ctrl+C in the picture window: the exact PNG on the clipboard" || fail "the clipboard after Ctrl+C in the picture window"
 
   xdotool key Escape
@@ -166,9 +177,7 @@ focus "$main"
 xdotool key Right
 sleep 0.3
 xdotool key ctrl+c
-sleep 0.3
-xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null
-cmp -s "$work/clip.png" "$work/expected/DaubrixImage3.png" && pass "Ctrl+C in the reader window copies picture 3" ||
+clipboard_holds "$work/expected/DaubrixImage3.png" && pass "Ctrl+C in the reader window copies picture 3" ||
   fail "the clipboard after Ctrl+C in the reader window"
 
 # Save Image, the type PNG chosen.
@@ -230,9 +239,7 @@ dialog=$(window "Open") || fail "Ctrl+O shows no Open dialog after the restart"
 focus "$dialog"
 xdotool key Return  # the proposed name, DaubrixProImagesHR.PDB, in the folder it starts in
 gone "Open" || { fail "the Open dialog did not start in the database's folder"; xdotool key Escape; }
-sleep 0.5
-capture "$main" "$work/main.png"
-check view "$work/main.png" "$work/expected/DaubrixImage1.png" &&
+shows "$main" view "$work/expected/DaubrixImage1.png" &&
   pass "after a restart the Open dialog starts in the last database's folder" || fail "the database did not open after the restart"
 focus "$main"
 xdotool key Escape
