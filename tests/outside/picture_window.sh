@@ -87,7 +87,9 @@ shows() {
     capture "$window" "$work/shot.png" && check "$kind" "$work/shot.png" "$expected" "$@" 2>/dev/null && return 0
     sleep 0.2
   done
-  check "$kind" "$work/shot.png" "$expected" "$@"
+  check "$kind" "$work/shot.png" "$expected" "$@" && return 0
+  echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|')"
+  return 1
 }
 # Picks the second file type, "PNG image (*.png)", in the open save dialog $1: one wheel
 # notch down over the type list changes it without opening its popup. The list is
