@@ -19,6 +19,8 @@
 
 namespace {
 
+using readertest::SamePixels;
+
 // A dark scheme as desktops give it: dark faces and fields, light text, its own
 // highlight and link colours.
 QPalette DarkPalette() {
@@ -60,22 +62,6 @@ class ScopedAppPalette {
 QImage Pixels(QWidget* widget) {
   readertest::HandleEvents();
   return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-// The first pixel where `dark` differs from `light`.
-::testing::AssertionResult SamePixels(const QImage& light, const QImage& dark) {
-  if (light.size() != dark.size()) return ::testing::AssertionFailure() << "sizes differ";
-  for (int y = 0; y < light.height(); ++y) {
-    for (int x = 0; x < light.width(); ++x) {
-      if (light.pixel(x, y) != dark.pixel(x, y)) {
-        return ::testing::AssertionFailure()
-               << "pixel (" << x << "," << y << ") is "
-               << QColor(dark.pixel(x, y)).name().toStdString() << ", light "
-               << QColor(light.pixel(x, y)).name().toStdString();
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 QImage AboutBox() {

@@ -65,6 +65,22 @@ inline ::testing::AssertionResult AllPixels(const QImage& image, const QRect& ar
   return ::testing::AssertionSuccess();
 }
 
+// `actual` has the size and every pixel of `expected`; reports the first pixel that differs.
+inline ::testing::AssertionResult SamePixels(const QImage& expected, const QImage& actual) {
+  if (expected.size() != actual.size()) return ::testing::AssertionFailure() << "sizes differ";
+  for (int y = 0; y < expected.height(); ++y) {
+    for (int x = 0; x < expected.width(); ++x) {
+      if (expected.pixel(x, y) != actual.pixel(x, y)) {
+        return ::testing::AssertionFailure()
+               << "pixel (" << x << "," << y << ") is "
+               << QColor(actual.pixel(x, y)).name().toStdString() << ", expected "
+               << QColor(expected.pixel(x, y)).name().toStdString();
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // A reader window with its prompts answered by the fake.
 struct Reader {
   fixture::FakePrompts prompts;

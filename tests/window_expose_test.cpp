@@ -16,6 +16,8 @@
 
 namespace {
 
+using readertest::SamePixels;
+
 // What the window system shows of `widget`'s window: the window's buffer.
 QImage Shown(QWidget* widget) {
   QImage image =
@@ -44,24 +46,6 @@ void Expose(QWidget* widget) {
   QExposeEvent expose(QRegion(QRect(QPoint(), window->size())));
   QCoreApplication::sendEvent(window, &expose);
   readertest::HandleEvents();
-}
-
-// The first pixel where `after` differs from `before`.
-::testing::AssertionResult SamePixels(const QImage& before, const QImage& after) {
-  if (before.size() != after.size()) {
-    return ::testing::AssertionFailure() << "size changed";
-  }
-  for (int y = 0; y < before.height(); ++y) {
-    for (int x = 0; x < before.width(); ++x) {
-      if (before.pixel(x, y) != after.pixel(x, y)) {
-        return ::testing::AssertionFailure()
-               << "pixel (" << x << "," << y << ") is "
-               << QColor(after.pixel(x, y)).name().toStdString() << ", was "
-               << QColor(before.pixel(x, y)).name().toStdString();
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 TEST(WindowExpose, TheReaderWindowIsDrawnAgainWholeAfterAReconfigure) {
