@@ -77,17 +77,22 @@ focus() { xdotool windowfocus --sync "$1" 2>/dev/null; sleep 0.1; }
 capture() { import -window "$1" "$2"; }
 # The pixels of a picture or window capture, compared by check.py.
 check() { python3 "$here/check.py" "$@"; }
-# Window $1 captured into $work/shot.png until check.py's ${@:2} holds for it, up to 10 s:
-# a window that was just uncovered, stepped or resized repaints when its program gets to
-# it, and a busy machine may take a while. The last look's complaint is printed.
-shows() {
-  local window=$1 kind=$2 expected=$3
-  shift 3
+# "$@" run every 0.2 s until it succeeds, up to 10 s: a window that was just uncovered,
+# stepped or resized repaints, and the clipboard is set, when the viewer gets to it, and a
+# busy machine may take a while.
+eventually() {
   for _ in $(seq 50); do
-    capture "$window" "$work/shot.png" && check "$kind" "$work/shot.png" "$expected" "$@" 2>/dev/null && return 0
+    "$@" && return 0
     sleep 0.2
   done
-  check "$kind" "$work/shot.png" "$expected" "$@" && return 0
+  return 1
+}
+looks() { capture "$1" "$work/shot.png" && check "$2" "$work/shot.png" "${@:3}" 2>/dev/null; }
+# Window $1 captured into $work/shot.png until check.py's ${@:2} holds for it; if it never
+# does, the last look's complaint and the visible windows are printed.
+shows() {
+  eventually looks "$@" && return 0
+  check "$2" "$work/shot.png" "${@:3}" && return 0
   echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|')"
   return 1
 }
@@ -118,18 +123,9 @@ choose_png() {
   done
   return 1
 }
-# The clipboard's image/png equal to file $1, waiting up to 10 s for the viewer to set it.
-clipboard_holds() {
-  for _ in $(seq 50); do
-    xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && cmp -s "$work/clip.png" "$1" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-wait_file() {
-  for _ in $(seq 200); do [ -s "$1" ] && return 0; sleep 0.05; done
-  return 1
-}
+# The clipboard's image/png, kept in $work/clip.png, is file $1.
+clipboard_is() { xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && cmp -s "$work/clip.png" "$1"; }
+wait_file() { eventually test -s "$1"; }
 
 # --- First run: the database chosen in Open Images ---------------------------------
 start_reader
@@ -167,7 +163,7 @@ if [ -n "${picture:-}" ]; then
     fail "the reader window did not follow"
 
   xdotool key ctrl+c
-  clipboard_holds "$work/expected/DaubrixImage2.png" && check same "$work/clip.png" "$work/expected/DaubrixImage2.png" &&
+  eventually clipboard_is "$work/expected/DaubrixImage2.png" && check same "$work/clip.png" "$work/expected/DaubrixImage2.png" &&
     pass "Ctrl+C in the picture window: the exact PNG on the clipboard" || fail "the clipboard after Ctrl+C in the picture window"
 
   xdotool key Escape
@@ -179,7 +175,7 @@ focus "$main"
 xdotool key Right
 sleep 0.3
 xdotool key ctrl+c
-clipboard_holds "$work/expected/DaubrixImage3.png" && pass "Ctrl+C in the reader window copies picture 3" ||
+eventually clipboard_is "$work/expected/DaubrixImage3.png" && pass "Ctrl+C in the reader window copies picture 3" ||
   fail "the clipboard after Ctrl+C in the reader window"
 
 # Save Image, the type PNG chosen.
