@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include "ui/texts.h"
+#include "ui/resources/texts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QWindow>
 
 #include "platform/prompts.h"
-#include "ui/reader_dlg.h"
+#include "ui/reader/reader_dlg.h"
 
 CReaderApp::CReaderApp(int& argc, char** argv) : QApplication(argc, argv) {
   const QString name = NameFromExecutable(applicationFilePath());

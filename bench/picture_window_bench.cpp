@@ -10,8 +10,8 @@
 
 #include "database/bitmap_file.h"
 #include "tests/support/pdb_fixture.h"
-#include "ui/picture_window.h"
-#include "ui/shown_picture.h"
+#include "ui/common/shown_picture.h"
+#include "ui/picture_window/picture_window.h"
 
 namespace {
 

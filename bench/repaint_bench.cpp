@@ -23,8 +23,8 @@
 #include "platform/prompts.h"
 #include "platform/vector_state.h"
 #include "tests/support/pdb_fixture.h"
-#include "ui/reader_dlg.h"
-#include "ui/strip_control.h"
+#include "ui/controls/strip_control.h"
+#include "ui/reader/reader_dlg.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "database/bitmap_file.h"
 #include "platform/prompts.h"
 #include "tests/support/pdb_fixture.h"
-#include "ui/reader_dlg.h"
+#include "ui/reader/reader_dlg.h"
 
 namespace {
 

@@ -10,8 +10,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 painting application and want their drawings back, exactly as drawn, on the
 desktop. It opens the picture database that HotSync keeps in the Backup folder
 of the Palm user folder (DaubrixProImagesHR.PDB), shows one picture at full
-size and nine as thumbnails, steps and scrolls through them, and saves one
-picture or all of them as BMP files. The database is only read.
+size and nine as thumbnails, steps and scrolls through them, shows a picture
+enlarged in a window of its own, and saves one picture or all of them as BMP
+or PNG files. The database is only read.
 .
 The package also brings dxr-export, a command that writes every picture of
 such a database as a PNG or BMP file, with no display needed.")

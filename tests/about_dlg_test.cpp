@@ -1,4 +1,4 @@
-#include "ui/about_dlg.h"
+#include "ui/about/about_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 #include "tests/support/fake_prompts.h"
 #include "tests/support/fake_shell.h"
-#include "ui/links.h"
+#include "ui/resources/links.h"
 
 namespace {
 

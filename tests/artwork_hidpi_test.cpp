@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "tests/reader_test_helpers.h"
-#include "ui/about_dlg.h"
-#include "ui/button.h"
-#include "ui/resource.h"
+#include "ui/about/about_dlg.h"
+#include "ui/controls/button.h"
+#include "ui/resources/resource.h"
 
 namespace {
 

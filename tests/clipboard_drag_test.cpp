@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "tests/picture_window_helpers.h"
-#include "ui/clipboard_drag.h"
+#include "ui/common/clipboard_drag.h"
 
 namespace {
 

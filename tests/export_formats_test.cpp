@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/picture_window_helpers.h"
-#include "ui/export_formats.h"
+#include "ui/common/export_formats.h"
 
 namespace {
 

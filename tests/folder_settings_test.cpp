@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "tests/support/pdb_fixture.h"
-#include "ui/folder_settings.h"
+#include "ui/common/folder_settings.h"
 
 namespace {
 

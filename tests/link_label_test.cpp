@@ -1,4 +1,4 @@
-#include "ui/link_label.h"
+#include "ui/controls/link_label.h"
 
 #include <gtest/gtest.h>
 

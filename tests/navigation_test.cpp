@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "ui/navigation.h"
+#include "ui/reader/navigation.h"
 
 namespace {
 

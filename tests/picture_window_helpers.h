@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/reader_test_helpers.h"
-#include "ui/picture_window.h"
-#include "ui/shown_picture.h"
+#include "ui/common/shown_picture.h"
+#include "ui/picture_window/picture_window.h"
 
 namespace picturetest {
 

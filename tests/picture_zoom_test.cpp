@@ -2,7 +2,7 @@
 // the steps of + and -, wheel notches, and the placement of one axis.
 #include <gtest/gtest.h>
 
-#include "ui/picture_zoom.h"
+#include "ui/picture_window/picture_zoom.h"
 
 namespace {
 

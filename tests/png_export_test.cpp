@@ -11,8 +11,8 @@
 #include <string>
 
 #include "tests/picture_window_helpers.h"
-#include "ui/export_formats.h"
-#include "ui/folder_settings.h"
+#include "ui/common/export_formats.h"
+#include "ui/common/folder_settings.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "platform/qt_prompts.h"
 #include "tests/reader_test_helpers.h"
 #include "tests/support/tmpfs.h"
-#include "ui/about_dlg.h"
+#include "ui/about/about_dlg.h"
 
 namespace {
 

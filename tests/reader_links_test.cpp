@@ -10,10 +10,10 @@
 #include "platform/qt_window_menu.h"
 #include "tests/reader_test_helpers.h"
 #include "tests/support/fake_shell.h"
-#include "ui/about_dlg.h"
-#include "ui/link_label.h"
-#include "ui/links.h"
-#include "ui/resource.h"
+#include "ui/about/about_dlg.h"
+#include "ui/controls/link_label.h"
+#include "ui/resources/links.h"
+#include "ui/resources/resource.h"
 
 namespace {
 

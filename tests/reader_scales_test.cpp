@@ -11,8 +11,8 @@
 #include <string>
 
 #include "tests/reader_test_helpers.h"
-#include "ui/button.h"
-#include "ui/resource.h"
+#include "ui/controls/button.h"
+#include "ui/resources/resource.h"
 
 namespace {
 

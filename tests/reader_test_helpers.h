@@ -21,8 +21,8 @@
 #include "platform/qt_dc.h"
 #include "tests/support/fake_prompts.h"
 #include "tests/support/pdb_fixture.h"
-#include "ui/reader_dlg.h"
-#include "ui/strip_control.h"
+#include "ui/controls/strip_control.h"
+#include "ui/reader/reader_dlg.h"
 
 namespace readertest {
 

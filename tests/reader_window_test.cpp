@@ -16,8 +16,8 @@
 
 #include "platform/qt_window_menu.h"
 #include "tests/reader_test_helpers.h"
-#include "ui/about_dlg.h"
-#include "ui/button.h"
+#include "ui/about/about_dlg.h"
+#include "ui/controls/button.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/file_error.h"
-#include "ui/repaint_sequence.h"
+#include "ui/reader/repaint_sequence.h"
 
 namespace {
 

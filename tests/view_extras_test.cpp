@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "tests/picture_window_helpers.h"
-#include "ui/folder_settings.h"
-#include "ui/view_extras.h"
+#include "ui/common/folder_settings.h"
+#include "ui/reader/view_extras.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QWindow>
 
 #include "tests/reader_test_helpers.h"
-#include "ui/about_dlg.h"
+#include "ui/about/about_dlg.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/prompts.h"
-#include "ui/button.h"
-#include "ui/reader_dlg.h"
+#include "ui/controls/button.h"
+#include "ui/reader/reader_dlg.h"
 
 namespace {
 

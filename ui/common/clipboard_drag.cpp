@@ -1,0 +1,198 @@
+#include "ui/common/clipboard_drag.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/file_writer.h"
+#include "ui/common/export_formats.h"
+
+namespace ui {
+namespace {
+
+// What a signal handler may remove: the folder and the one file in it, as plain bytes.
+// The file name is written into the buffer not in use, then made current.
+constexpr std::size_t kMostPath = 4096;
+char g_folder[kMostPath];
+std::array<std::array<char, kMostPath>, 2> g_file;
+std::atomic<int> g_currentFile{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
+
+struct sigaction g_previous[3];
+constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+void RemoveNow() {
+  const int current = g_currentFile.load();
+  if (current >= 0) ::unlink(g_file[static_cast<std::size_t>(current)].data());
+  if (g_folder[0] != '\0') ::rmdir(g_folder);
+}
+
+void OnSignal(int number) {
+  const int saved = errno;
+  RemoveNow();
+  for (int k = 0; k < 3; ++k) {
+    if (kSignals[k] == number) ::sigaction(number, &g_previous[k], nullptr);
+  }
+  errno = saved;
+  ::raise(number);
+}
+
+// Handlers only where nobody has set one: a program that handles these signals itself
+// keeps its own.
+void WatchSignals() {
+  for (int k = 0; k < 3; ++k) {
+    struct sigaction now {};
+    if (::sigaction(kSignals[k], nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(kSignals[k], &action, &g_previous[k]);
+  }
+}
+
+struct Folder {
+  QString path;
+  bool tried = false;
+  ~Folder() { RemoveDragFolder(); }
+};
+
+Folder& TheFolder() {
+  static Folder folder;
+  return folder;
+}
+
+bool CopyPath(char* to, const QByteArray& from) {
+  if (static_cast<std::size_t>(from.size()) >= kMostPath) return false;
+  std::memcpy(to, from.constData(), static_cast<std::size_t>(from.size()));
+  to[from.size()] = '\0';
+  return true;
+}
+
+// Writes the dragged picture's file, replacing the one dragged before. True when it is
+// there whole.
+bool WriteDragFile(const QString& path, const QByteArray& png) {
+  const QByteArray local = QFile::encodeName(path);
+  const int current = g_currentFile.load();
+  const int next = current == 0 ? 1 : 0;
+  if (!CopyPath(g_file[static_cast<std::size_t>(next)].data(), local)) return false;
+  // The file dragged before goes first, even under the same name: the new one is then
+  // always written unnamed and named once whole, leaving nothing behind if a signal
+  // ends the program half-way.
+  if (current >= 0) ::unlink(g_file[static_cast<std::size_t>(current)].data());
+  g_currentFile.store(next);
+  platform::WriteOptions options;
+  options.followLink = false;  // nothing but our own file belongs in the folder
+  return !platform::WriteWholeFile(local.toStdString(), png.constData(),
+                                   static_cast<std::size_t>(png.size()), options)
+              .Failed();
+}
+
+}  // namespace
+
+QString DragFolder() {
+  Folder& folder = TheFolder();
+  if (!folder.tried) {
+    folder.tried = true;
+    QByteArray pattern =
+        QFile::encodeName(QDir::tempPath() + QStringLiteral("/dxr-reader-drag-XXXXXX"));
+    if (char* made = ::mkdtemp(pattern.data())) {  // mode 0700
+      if (CopyPath(g_folder, QByteArray(made))) {
+        folder.path = QFile::decodeName(made);
+        WatchSignals();
+      } else {
+        ::rmdir(made);
+      }
+    }
+  }
+  return folder.path;
+}
+
+void RemoveDragFolder() {
+  RemoveNow();
+  g_currentFile.store(-1);
+  g_folder[0] = '\0';
+  Folder& folder = TheFolder();
+  folder.path.clear();
+  folder.tried = false;
+}
+
+QMimeData* PictureMimeData(const ShownPicture& picture, bool asFile) {
+  if (picture.IsNull()) return nullptr;
+  auto* data = new QMimeData;
+  const QByteArray png = PngFile(picture);
+  if (!png.isEmpty()) data->setData(QStringLiteral("image/png"), png);
+  // Every other image type a receiver may ask for is made from the pixels.
+  data->setImageData(picture.pixels);
+  if (asFile && !png.isEmpty()) {
+    const QString folder = DragFolder();
+    const QString path = folder + QLatin1Char('/') + picture.Name() + QStringLiteral(".png");
+    if (!folder.isEmpty() && WriteDragFile(path, png)) data->setUrls({QUrl::fromLocalFile(path)});
+  }
+  return data;
+}
+
+void CopyPicture(const ShownPicture& picture) {
+  QMimeData* data = PictureMimeData(picture, false);
+  if (data) QApplication::clipboard()->setMimeData(data);
+}
+
+void DragPicture(QWidget* source, const ShownPicture& picture) {
+  QMimeData* data = PictureMimeData(picture, true);
+  if (!data) return;
+  auto* drag = new QDrag(source);
+  drag->setMimeData(data);
+  drag->setPixmap(QPixmap::fromImage(
+      picture.pixels.scaled(80, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  drag->setHotSpot(QPoint(40, 32));
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+DragStarter::DragStarter(QWidget* widget, std::function<QRect()> area, std::function<void()> start)
+    : QObject(widget), m_widget(widget), m_area(std::move(area)), m_start(std::move(start)) {
+  widget->installEventFilter(this);
+}
+
+bool DragStarter::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_widget) return false;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      const QPoint at = mouse->position().toPoint();
+      m_armed = mouse->button() == Qt::LeftButton && m_area().contains(at);
+      m_pressedAt = at;
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (m_armed && (mouse->buttons() & Qt::LeftButton) &&
+          (mouse->position().toPoint() - m_pressedAt).manhattanLength() >=
+              QApplication::startDragDistance()) {
+        m_armed = false;
+        m_start();
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease: m_armed = false; break;
+    default: break;
+  }
+  return false;
+}
+
+}  // namespace ui

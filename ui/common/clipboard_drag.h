@@ -1,0 +1,53 @@
+// A picture on the clipboard and dragged out of a window: offered as image/png (the
+// picture's PNG file) and, for a drag, as a file DaubrixImageN.png in a private
+// temporary folder that is removed when the program ends.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <functional>
+
+#include "ui/common/shown_picture.h"
+
+class QMimeData;
+class QWidget;
+
+namespace ui {
+
+// The picture's data for the clipboard or a drop; nullptr for a null picture. With
+// `asFile`, its PNG file is written into the drag folder and named in a text/uri-list.
+QMimeData* PictureMimeData(const ShownPicture& picture, bool asFile);
+
+// Puts the picture on the clipboard; a null picture leaves the clipboard as it is.
+void CopyPicture(const ShownPicture& picture);
+
+// Drags the picture out of `source` (copying only) until it is dropped or given up.
+void DragPicture(QWidget* source, const ShownPicture& picture);
+
+// The private folder the dragged files are written in, made on first use (mode 0700);
+// empty when it cannot be made. It holds the last dragged picture's file only.
+QString DragFolder();
+// Removes the folder and what is in it; also done when the program ends, and when it is
+// ended by SIGINT, SIGTERM or SIGHUP.
+void RemoveDragFolder();
+
+// Watches presses of the left button on `widget`: a press inside `area()` followed by a
+// move of at least the platform's drag distance calls `start` once.
+class DragStarter : public QObject {
+ public:
+  DragStarter(QWidget* widget, std::function<QRect()> area, std::function<void()> start);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* m_widget;
+  std::function<QRect()> m_area;
+  std::function<void()> m_start;
+  QPoint m_pressedAt;
+  bool m_armed = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,71 @@
+// The picture window: the current picture on its own, resizable, maximisable and full
+// screen (F11), at a whole multiple of its size in device pixels, so that every pixel
+// of the picture is a solid block of the screen's pixels. It fits the largest multiple
+// until + or - (or Ctrl+wheel) picks one (1x to 16x, scrolling when the picture is
+// larger than the window); 0 fits again. Right, Left, Home and End ask the owner to
+// step; Escape leaves full screen, then closes. Ctrl+C copies the picture, and a drag
+// on it offers the picture to other programs.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QImage>
+
+#include "ui/common/shown_picture.h"
+#include "ui/picture_window/picture_zoom.h"
+
+class CPictureWindow : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  enum class Step { Next, Previous, First, Last };
+
+  // `owner` is the window it belongs to (it stays usable while the owner runs modally).
+  explicit CPictureWindow(QWidget* owner = nullptr);
+
+  // Shows `picture`, titled "DaubrixImageN (N of M)". A null picture changes nothing.
+  void SetPicture(const ui::ShownPicture& picture);
+  const ui::ShownPicture& Picture() const { return m_picture; }
+
+  // The multiple now shown, and whether it follows the window's size.
+  int Multiple() const;
+  bool Fitting() const { return m_fixed == 0; }
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomToFit();
+  void ToggleFullScreen();
+
+  // Where the picture's top left pixel lands in the view, in device pixels.
+  QPoint PictureOffset() const;
+
+  // Around the picture: a neutral dark grey, whatever the theme.
+  static QColor Background() { return QColor(0x40, 0x40, 0x40); }
+
+ signals:
+  void stepRequested(CPictureWindow::Step step);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  QSize ViewSize() const;  // the view in device pixels
+  void SetMultiple(int multiple, QPoint keep);
+  void UpdateScrollBars();
+  void Compose();
+
+  ui::ShownPicture m_picture;
+  int m_fixed = 0;  // the chosen multiple, 0 while fitting
+  int m_wheel = 0;
+  bool m_wasMaximized = false;
+  bool m_updatingBars = false;
+  // The visible part of the enlarged picture as last composed, and where it lies in the
+  // view, in device pixels; the view around it is background.
+  QImage m_frame;
+  QRect m_frameRect;
+  QSize m_composedFor;  // the view size it was composed for
+  qreal m_composedRatio = 0;
+  bool m_frameValid = false;
+};

@@ -1,0 +1,40 @@
+#include "ui/reader/large_view.h"
+
+#include "picture/picture.h"
+#include "platform/qt_dc.h"
+#include "ui/reader/reader_layout.h"
+
+namespace ui {
+
+bool LargeView::Show(CImageDatabase& database, std::int32_t index) {
+  CPicture picture;
+  if (!LoadPicture(database, index, picture)) return false;
+  {
+    platform::CDC dc(m_area);
+    picture.MeasureForDC(&dc);
+    picture.Render(&dc, layout::kViewLeft, layout::kViewTop, picture.m_width, picture.m_height, 0,
+                   0);
+  }
+  m_shownIndex = index;
+  if (onShown) onShown(index);
+  return true;
+}
+
+void LargeView::Erase(const QColor& face) {
+  m_area->EraseSurface(face);
+  m_shownIndex = -1;
+  if (onErased) onErased();
+}
+
+void LargeView::Describe(std::int32_t imageCount) {
+  if (imageCount <= 0) {
+    m_area->setAccessibleName(QStringLiteral("No database open"));
+    return;
+  }
+  m_area->setAccessibleName(
+      m_shownIndex >= 0 && m_shownIndex < imageCount
+          ? QStringLiteral("Picture %1 of %2").arg(m_shownIndex + 1).arg(imageCount)
+          : QStringLiteral("No picture shown"));
+}
+
+}  // namespace ui

@@ -1,0 +1,153 @@
+// The reader window's exports: Save Image and Save All Images.
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "picture/picture.h"
+#include "platform/qt_palette.h"
+#include "platform/qt_prompt_safe.h"
+#include "ui/common/export_formats.h"
+#include "ui/reader/reader_dlg.h"
+
+namespace {
+
+// 192 characters.
+const char kSaveAllFormat[] =
+    "This will save all images as: %s1.bmp, %s2.bmp, ..., %s%d.bmp. \n"
+    "If there are other files with the same name they will be overwrite!!! \n"
+    "\n"
+    "                        Proceed with Save All operation?";
+static_assert(sizeof(kSaveAllFormat) - 1 == 192, "the confirmation format is 192 characters");
+
+template <typename... Args>
+std::string Format(const char* format, Args... args) {
+  const int length = std::snprintf(nullptr, 0, format, args...);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(text.data(), text.size(), format, args...);
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+// Splits a chosen path into its folder (with the separator) and its file name.
+std::pair<std::string, std::string> SplitChosenPath(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// Progress of a long "Save All Images": modal, shown only when the run takes a while,
+// with no way to stop it, and never over a box that a picture's step has open.
+class SaveProgress final : public platform::PromptSafeProgress {
+ public:
+  SaveProgress(QWidget* owner, int count)
+      : PromptSafeProgress(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    platform::UseLightPalette(this);  // a box of the reader window, in its colours
+    setWindowTitle(QStringLiteral("Save All Images"));
+    setWindowModality(Qt::WindowModal);
+    setCancelButton(nullptr);
+    setAutoClose(false);
+    setAutoReset(false);
+    setMinimumDuration(800);
+    setRange(0, count);
+    setValue(0);
+  }
+  // Shows the step; redrawn at most every few hundredths of a second, so that the
+  // progress costs next to nothing beside the writing.
+  void Step(int done, int count, const std::string& name) {
+    ShowHeldBack();  // came due while a box was open
+    if (done != 0 && m_sinceUpdate.isValid() && m_sinceUpdate.elapsed() < 40) return;
+    m_sinceUpdate.start();
+    if (maximum() != count) setMaximum(count);
+    setLabelText(QStringLiteral("Saving %1 (%2 of %3)")
+                     .arg(QString::fromStdString(name))
+                     .arg(done + 1)
+                     .arg(count));
+    setValue(done);
+  }
+
+ protected:
+  void reject() override {}  // Escape does not stop the run
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+
+ private:
+  QElapsedTimer m_sinceUpdate;
+};
+
+}  // namespace
+
+void CReaderDlg::OnSaveImage() {
+  if (m_imageCount <= 0) return;
+  platform::FileDialogRequest request;
+  request.owner = this;
+  request.save = true;
+  request.initialName = Format("DaubrixImage%d", m_current + 1);
+  request.defaultExtension = "bmp";
+  ui::PrepareSaveDialog(request, &m_saveType);
+  request.hideReadOnly = true;
+  request.overwritePrompt = true;
+  const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
+  if (!path) return;
+  auto [folder, name] = SplitChosenPath(*path);
+  m_exportFolder = ui::RememberExport(folder);
+  SaveImage(m_current, name);
+}
+
+void CReaderDlg::OnSaveAllImages() {
+  if (m_imageCount <= 0) return;
+  platform::FileDialogRequest request;
+  request.owner = this;
+  request.save = true;
+  request.initialName = "DaubrixImage";
+  ui::PrepareSaveDialog(request, &m_saveType);
+  request.hideReadOnly = true;
+  const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
+  if (!path) return;
+  auto [folder, base] = SplitChosenPath(*path);
+
+  platform::MessageRequest confirm;
+  confirm.owner = this;
+  confirm.text = Format(ui::ForType(kSaveAllFormat, m_saveType).c_str(), base.c_str(), base.c_str(),
+                        base.c_str(), m_imageCount);
+  confirm.caption = "Save all images?";
+  confirm.icon = platform::Icon::Question;
+  confirm.buttons = platform::Buttons::OkCancel;
+  if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
+  m_exportFolder = ui::RememberExport(folder);
+  SaveAllImages(base);
+}
+
+bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
+  if (name.empty()) name = Format("Image%d", n);
+  CPicture picture;
+  if (!LoadPicture(m_database, n, picture)) {
+    platform::MessageRequest failure;
+    failure.owner = this;
+    failure.text = "Can't Read Palm database.";
+    failure.caption = "Error";
+    failure.icon = platform::Icon::Error;
+    failure.buttons = platform::Buttons::Ok;
+    platform::Prompts().ShowMessage(failure);
+    return false;
+  }
+  ui::SavePicture(picture, m_exportFolder + name, m_saveType, m_savingAll);
+  return true;
+}
+
+bool CReaderDlg::SaveAllImages(std::string base) {
+  const auto progress = std::make_unique<SaveProgress>(this, m_imageCount);
+  struct Running {
+    bool& flag;
+    explicit Running(bool& f) : flag(f) { flag = true; }
+    ~Running() { flag = false; }  // also when a failed write throws out of the loop
+  } running(m_savingAll);
+  for (std::int32_t i = 0; i < m_imageCount; ++i) {
+    const std::string name =
+        Format(ui::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);
+    progress->Step(i, m_imageCount, name);
+    SaveImage(i, name);
+  }
+  return true;
+}
