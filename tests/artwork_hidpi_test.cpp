@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <cstdlib>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/about/about_dlg.h"
 #include "ui/controls/button.h"
 #include "ui/resources/resource.h"

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tests/picture_window_helpers.h"
+#include "tests/support/picture_window_helpers.h"
 #include "ui/common/clipboard_drag.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/picture_window_helpers.h"
+#include "tests/support/picture_window_helpers.h"
 #include "ui/common/export_formats.h"
 #include "ui/common/folder_settings.h"
 

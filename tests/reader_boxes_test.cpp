@@ -32,7 +32,7 @@
 
 #include "platform/prompts.h"
 #include "platform/qt_prompts.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "tests/support/tmpfs.h"
 #include "ui/about/about_dlg.h"
 

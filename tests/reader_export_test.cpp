@@ -14,7 +14,7 @@
 #include "database/image_database.h"
 #include "picture/picture.h"
 #include "platform/file_error.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "tests/support/tmpfs.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 

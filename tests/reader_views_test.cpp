@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 

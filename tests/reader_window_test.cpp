@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "platform/qt_window_menu.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/about/about_dlg.h"
 #include "ui/controls/button.h"
 

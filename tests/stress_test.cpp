@@ -20,7 +20,7 @@
 
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 
