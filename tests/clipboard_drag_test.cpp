@@ -26,9 +26,7 @@ struct Pictures {
   std::string path = picturetest::PatternDatabase(dir, 3);
 };
 
-QImage Decoded(const QByteArray& png) {
-  return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-}
+using readertest::Decoded;
 
 TEST(ClipboardDrag, ADraggedPictureIsPngDataAndAFileInAPrivateFolder) {
   Pictures p;

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <cstdlib>
 #include <string>
 
@@ -16,6 +15,7 @@
 
 namespace {
 
+using readertest::Press;
 using readertest::Reader;
 
 struct Exported {
@@ -32,10 +32,6 @@ struct Exported {
   }
   fixture::Bytes Bmp(int n) const { return readertest::BitmapImage(path, n); }
 };
-
-void Press(Reader& reader, int id) {
-  qobject_cast<QAbstractButton*>(reader.dlg.GetDlgItem(id))->click();
-}
 
 TEST(PngExport, SaveImageWritesPngForThePngTypeOrANameEndingInPng) {
   Exported e;
