@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/picture_window_helpers.h"
+#include "ui/common/clipboard_drag.h"
 #include "ui/common/export_formats.h"
 
 namespace {
