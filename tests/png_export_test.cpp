@@ -68,10 +68,7 @@ TEST(PngExport, SaveAllWithThePngTypeWritesNumberedPngFilesAndSaysSo) {
   Press(reader, IDC_SAVE_ALL);
   ASSERT_EQ(reader.prompts.messages.size(), 1u);
   EXPECT_EQ(reader.prompts.messages[0].text,
-            "This will save all images as: DaubrixImage1.png, DaubrixImage2.png, ..., "
-            "DaubrixImage3.png. \n"
-            "If there are other files with the same name they will be overwrite!!! \n\n" +
-                std::string(24, ' ') + "Proceed with Save All operation?");
+            readertest::SaveAllConfirmation("DaubrixImage", 3, ".png"));
   EXPECT_EQ(reader.prompts.messages[0].caption, "Save all images?");
   EXPECT_EQ(fixture::Listing(target.Path()),
             (std::set<std::string>{"DaubrixImage1.png", "DaubrixImage2.png", "DaubrixImage3.png"}));

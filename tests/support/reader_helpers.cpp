@@ -5,10 +5,10 @@
 
 namespace readertest {
 
-std::string SaveAllConfirmation(const std::string& base, int count) {
-  return "This will save all images as: " + base + "1.bmp, " + base + "2.bmp, ..., " + base +
-         std::to_string(count) +
-         ".bmp. \nIf there are other files with the same name they will "
+std::string SaveAllConfirmation(const std::string& base, int count, const std::string& extension) {
+  return "This will save all images as: " + base + "1" + extension + ", " + base + "2" + extension +
+         ", ..., " + base + std::to_string(count) + extension +
+         ". \nIf there are other files with the same name they will "
          "be overwrite!!! \n\n" +
          std::string(24, ' ') + "Proceed with Save All operation?";
 }

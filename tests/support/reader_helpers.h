@@ -185,8 +185,10 @@ using windowdriver::Press;
 inline void Press(Reader& reader, int id) { Press(reader.dlg, id); }
 inline void ClickStrip(Reader& reader, int x) { ClickStrip(reader.dlg, x); }
 
-// Save All's confirmation for `count` pictures saved as <base>1.bmp and on.
-std::string SaveAllConfirmation(const std::string& base, int count);
+// Save All's confirmation for `count` pictures saved as <base>1.bmp and on (or with the
+// extension given).
+std::string SaveAllConfirmation(const std::string& base, int count,
+                                const std::string& extension = ".bmp");
 
 // The size a link label fits to: `text` in the dialogs' font (Liberation Sans, 13 pixels),
 // underlined.
