@@ -4,7 +4,6 @@
 // both databases should need the same (nothing is cached, nothing grows).
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <cstdint>
@@ -17,6 +16,7 @@
 
 #include "platform/prompts.h"
 #include "tests/support/pdb_fixture.h"
+#include "tests/support/window_driver.h"
 #include "ui/controls/strip_control.h"
 #include "ui/reader/reader_dlg.h"
 
@@ -73,7 +73,7 @@ class Answers final : public platform::IPrompts {
   }
 };
 
-void Press(CReaderDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
+using windowdriver::Press;
 
 }  // namespace
 

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <QCursor>
 #include <QImage>
 #include <QPainter>
@@ -23,6 +22,7 @@
 #include "platform/prompts.h"
 #include "platform/vector_state.h"
 #include "tests/support/pdb_fixture.h"
+#include "tests/support/window_driver.h"
 #include "ui/controls/strip_control.h"
 #include "ui/reader/reader_dlg.h"
 
@@ -78,7 +78,7 @@ class Answers final : public platform::IPrompts {
   }
 };
 
-void Press(CReaderDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
+using windowdriver::Press;
 
 void BM_Repaint(benchmark::State& state) {
   const int current = static_cast<int>(state.range(0));

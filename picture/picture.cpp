@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "database/bitmap_file.h"
 #include "database/image_database.h"
 #include "picture/mul_div.h"
 #include "platform/file_error.h"
@@ -15,6 +16,7 @@
 #include "platform/prompts.h"
 #include "platform/qt_dc.h"
 #include "platform/vector_state.h"
+#include "png/bitmap_png.h"
 
 namespace {
 
@@ -312,15 +314,21 @@ bool CPicture::Render(platform::CDC* dc, std::int32_t left, std::int32_t top, st
   return true;
 }
 
-// The bytes the picture was loaded from are its serialization; they are written whole
-// or not at all (see WriteWholeFile).
-bool CPicture::SaveToBitmapFile(std::string path, LinkAtName link) {
+// The bytes the picture was loaded from are its serialization, written as they are for a
+// bitmap and encoded for PNG; either is written whole or not at all (see WriteWholeFile).
+bool CPicture::SaveToFile(const std::string& path, FileFormat format, LinkAtName link) {
   if (!m_picture) return false;
   const std::vector<std::uint8_t>& bytes = m_picture->bytes;
+  std::vector<std::uint8_t> png;
+  if (format == FileFormat::Png) {
+    png = PngFileOf(bytes.data(), bytes.size());
+    if (png.empty()) return false;
+  }
+  const std::vector<std::uint8_t>& file = format == FileFormat::Png ? png : bytes;
   platform::WriteOptions options;
   options.followLink = link == LinkAtName::WriteThrough;
   const platform::WriteResult result =
-      platform::WriteWholeFile(path, bytes.data(), bytes.size(), options);
+      platform::WriteWholeFile(path, file.data(), file.size(), options);
   switch (result.stage) {
     case platform::WriteStage::None: return true;
     case platform::WriteStage::Open:
@@ -332,8 +340,19 @@ bool CPicture::SaveToBitmapFile(std::string path, LinkAtName link) {
   throw platform::CFileException(result.cause, result.fileName);
 }
 
+bool CPicture::SaveToBitmapFile(std::string path, LinkAtName link) {
+  return SaveToFile(path, FileFormat::Bitmap, link);
+}
+
 const std::vector<std::uint8_t>* CPicture::Bytes() const {
   return m_picture ? &m_picture->bytes : nullptr;
+}
+
+std::vector<std::uint8_t> PngFileOf(const std::uint8_t* bitmapFile, std::size_t size) {
+  if (!bitmapFile || size != kBitmapFileBytes) return {};
+  png::EncodedFile file = png::EncodeBitmapImage(bitmapFile);
+  if (!file.error.empty()) return {};
+  return std::move(file.bytes);
 }
 
 bool LoadPicture(CImageDatabase& database, std::int32_t n, CPicture& picture) {

@@ -1,5 +1,6 @@
 // One decoded picture made from an image file held in memory: measured for a drawing
-// context, drawn scaled into a rectangle, or saved to a file. Made for one use.
+// context, drawn scaled into a rectangle, or saved to a file as BMP or PNG. Made for one
+// use.
 #pragma once
 
 #include <cstdint>
@@ -37,9 +38,17 @@ class CPicture {
   // What a save does with a symbolic link at its name: write to the file it points at, or
   // replace the link itself with the new file.
   enum class LinkAtName { WriteThrough, Replace };
+  // What a save writes: the picture's own serialization (the bitmap file it was made
+  // from), or its PNG file (PngFileOf).
+  enum class FileFormat { Bitmap, Png };
 
-  // Writes the picture's own serialization to `path`. A failed open shows the error box
-  // and returns false; a failed write or close throws platform::CFileException.
+  // Writes the picture to `path` as `format`, whole or not at all; the one way a picture
+  // is written. A failed open shows the error box and returns false; a failed write or
+  // close throws platform::CFileException. False, writing nothing, without a picture, or
+  // for PNG when the picture's bytes have no PNG file.
+  bool SaveToFile(const std::string& path, FileFormat format,
+                  LinkAtName link = LinkAtName::WriteThrough);
+  // SaveToFile as a bitmap.
   bool SaveToBitmapFile(std::string path, LinkAtName link = LinkAtName::WriteThrough);
 
   bool HasPicture() const { return m_picture != nullptr; }
@@ -53,6 +62,11 @@ class CPicture {
   struct PlatformPicture;
   std::unique_ptr<PlatformPicture> m_picture;
 };
+
+// The picture of the `size` bytes of a database's bitmap file image as a PNG file: 8-bit
+// indexed with the Palm colour table, as dxr-export writes it, byte for byte. Empty when
+// the bytes are no such image.
+std::vector<std::uint8_t> PngFileOf(const std::uint8_t* bitmapFile, std::size_t size);
 
 // Reads picture n of `database` and decodes it into `picture`: true when it was read (the
 // bytes may still fail to decode), false when it could not be read.

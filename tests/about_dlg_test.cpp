@@ -16,17 +16,12 @@
 
 #include "tests/support/fake_prompts.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/resources/links.h"
 
 namespace {
 
-QSize UnderlinedExtent(const QString& text) {
-  QFont font("Liberation Sans");
-  font.setPixelSize(13);
-  font.setUnderline(true);
-  const QFontMetrics metrics(font);
-  return QSize(metrics.horizontalAdvance(text), metrics.height());
-}
+using readertest::UnderlinedExtent;
 
 QString TextOf(QWidget* control) {
   if (auto* label = qobject_cast<QLabel*>(control)) return label->text();

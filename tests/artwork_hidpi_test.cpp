@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <cstdlib>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/about/about_dlg.h"
 #include "ui/controls/button.h"
 #include "ui/resources/resource.h"
@@ -29,17 +29,7 @@ QImage Pixels(const QImage& image) {
 
 QImage Doubled(int id) { return Pixels(QImage(QStringLiteral(":/res/bitmaps/%1@2x.bmp").arg(id))); }
 
-// Where `needle` appears unchanged inside `haystack`, if anywhere.
-bool Contains(const QImage& haystack, const QImage& needle) {
-  const QImage h = Pixels(haystack);
-  const QImage n = Pixels(needle);
-  for (int y = 0; y + n.height() <= h.height(); ++y) {
-    for (int x = 0; x + n.width() <= h.width(); ++x) {
-      if (h.copy(x, y, n.width(), n.height()) == n) return true;
-    }
-  }
-  return false;
-}
+using readertest::Contains;
 
 TEST(ArtworkHighResolution, EveryBitmapIsDrawnAtTwiceItsSize) {
   ASSERT_TRUE(kScaled);

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tests/picture_window_helpers.h"
+#include "tests/support/picture_window_helpers.h"
 #include "ui/common/clipboard_drag.h"
 
 namespace {
@@ -26,9 +26,7 @@ struct Pictures {
   std::string path = picturetest::PatternDatabase(dir, 3);
 };
 
-QImage Decoded(const QByteArray& png) {
-  return QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
-}
+using readertest::Decoded;
 
 TEST(ClipboardDrag, ADraggedPictureIsPngDataAndAFileInAPrivateFolder) {
   Pictures p;

@@ -14,7 +14,7 @@
 
 #include "app/command_line.h"
 #include "app/reader_app.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 

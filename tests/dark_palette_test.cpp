@@ -14,7 +14,7 @@
 
 #include "platform/qt_palette.h"
 #include "platform/qt_prompts.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/about/about_dlg.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/picture_window_helpers.h"
+#include "tests/support/picture_window_helpers.h"
+#include "ui/common/clipboard_drag.h"
 #include "ui/common/export_formats.h"
 
 namespace {

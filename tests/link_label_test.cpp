@@ -18,23 +18,19 @@
 
 #include "tests/support/fake_prompts.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/reader_helpers.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
 
 const std::string kAddress = "https://www.daubrix.example/Files/Daubrx-PRO_HiRes.zip";
 
+using readertest::UnderlinedExtent;
+
 QFont DialogFont() {
   QFont font("Liberation Sans");
   font.setPixelSize(13);
   return font;
-}
-
-QSize UnderlinedExtent(const QString& text) {
-  QFont font = DialogFont();
-  font.setUnderline(true);
-  const QFontMetrics metrics(font);
-  return QSize(metrics.horizontalAdvance(text), metrics.height());
 }
 
 // A label whose text measures as the test says.

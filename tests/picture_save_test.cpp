@@ -1,11 +1,13 @@
-// CPicture::SaveToBitmapFile and the whole-file writer under it: the bytes written, what
-// happens to an old file, and every failure with the exact words the user sees.
+// CPicture::SaveToBitmapFile, SaveToFile and the whole-file writer under them: the bytes
+// written, what happens to an old file, and every failure with the exact words the user
+// sees.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QWidget>
 #include <algorithm>
@@ -284,6 +286,94 @@ TEST_F(PictureSaveTest, WriteThatFailsPartWayRaisesDiskFullAndKeepsTheOldFile) {
   EXPECT_EQ(*report, "raised Disk full while accessing " + path + ". boxes 0");
   EXPECT_EQ(fixture::ReadFile(path), old);
   EXPECT_EQ(Listing(folder), std::set<std::string>{"Image0.bmp"});
+}
+
+// Bitmap and PNG go through one write path: the same link rules, the same error box for a
+// file that cannot be opened, the same exception for a write that fails part way.
+TEST_F(PictureSaveTest, BothFormatsAreWrittenTheSameWay) {
+  using Format = CPicture::FileFormat;
+  using Link = CPicture::LinkAtName;
+  fixture::Bytes image;
+  auto picture = Loaded(1, &image);
+  const fixture::Bytes png = PngFileOf(image.data(), image.size());
+  ASSERT_FALSE(png.empty());
+  const QImage fromBitmap = QImage::fromData(image.data(), static_cast<int>(image.size()), "BMP")
+                                .convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG")
+                .convertToFormat(QImage::Format_RGB32),
+            fromBitmap);
+
+  struct Case {
+    const char* name;
+    Format format;
+    const fixture::Bytes& file;
+  } const cases[] = {{"bitmap", Format::Bitmap, image}, {"png", Format::Png, png}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string sub = folder + "/" + c.name;
+    ASSERT_EQ(::mkdir(sub.c_str(), 0777), 0);
+    prompts.Clear();
+
+    EXPECT_TRUE(picture->SaveToFile(sub + "/plain", c.format));
+    EXPECT_EQ(fixture::ReadFile(sub + "/plain"), c.file);
+
+    // A link at the name: followed unless the save replaces it.
+    const std::string real = dir.Write(std::string("out/") + c.name + "/real", {1, 2, 3});
+    ASSERT_EQ(::symlink("real", (sub + "/through").c_str()), 0);
+    ASSERT_EQ(::symlink("real", (sub + "/replaced").c_str()), 0);
+    EXPECT_TRUE(picture->SaveToFile(sub + "/through", c.format, Link::WriteThrough));
+    EXPECT_TRUE(S_ISLNK(ModeOf(sub + "/through")));
+    EXPECT_EQ(fixture::ReadFile(real), c.file);
+    ASSERT_EQ(::unlink(real.c_str()), 0);
+    dir.Write(std::string("out/") + c.name + "/real", {1, 2, 3});
+    EXPECT_TRUE(picture->SaveToFile(sub + "/replaced", c.format, Link::Replace));
+    EXPECT_TRUE(S_ISREG(ModeOf(sub + "/replaced")));
+    EXPECT_EQ(fixture::ReadFile(sub + "/replaced"), c.file);
+    EXPECT_EQ(fixture::ReadFile(real), (fixture::Bytes{1, 2, 3}));
+    EXPECT_TRUE(prompts.messages.empty());
+
+    const std::string missing = sub + "/no such folder/picture";
+    EXPECT_FALSE(picture->SaveToFile(missing, c.format));
+    ExpectOneErrorBox(missing + " contains an invalid path.");
+    EXPECT_EQ(Listing(sub), (std::set<std::string>{"plain", "real", "replaced", "through"}));
+
+    const std::optional<std::string> report = fixture::ReportFromChild([&] {
+      std::string text = "setup failed";
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlim_t half = c.file.size() / 2;  // the file cut at half its size
+      const rlimit limit{half, half};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        fixture::FakePrompts childPrompts;
+        try {
+          text = picture->SaveToFile(sub + "/cut", c.format) ? "returned true" : "returned false";
+        } catch (const platform::CFileException& error) {
+          text = "raised " + error.GetErrorMessage();
+        }
+        text += " boxes " + std::to_string(childPrompts.messages.size());
+      }
+      return text;
+    });
+    ASSERT_TRUE(report.has_value()) << "the child did not end normally";
+    EXPECT_EQ(*report, "raised Disk full while accessing " + sub + "/cut. boxes 0");
+    EXPECT_FALSE(fixture::FileExists(sub + "/cut"));
+  }
+}
+
+// Only a database's bitmap file image has a PNG file: any other picture is saved as the
+// bitmap it was made from, and as PNG not at all, without a message.
+TEST_F(PictureSaveTest, APictureNotFromTheDatabaseHasNoPngFile) {
+  QImage small(3, 2, QImage::Format_RGB32);
+  small.fill(qRgb(10, 20, 30));
+  QByteArray bmp;
+  QBuffer buffer(&bmp);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "BMP"));
+  CPicture picture;
+  ASSERT_TRUE(picture.LoadFromMemory(bmp.constData(), static_cast<std::int32_t>(bmp.size())));
+  EXPECT_FALSE(picture.SaveToFile(folder + "/small.png", CPicture::FileFormat::Png));
+  EXPECT_TRUE(picture.SaveToFile(folder + "/small.bmp", CPicture::FileFormat::Bitmap));
+  EXPECT_EQ(Listing(folder), std::set<std::string>{"small.bmp"});
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(PngFileOf(nullptr, 0).empty());
 }
 
 TEST_F(PictureSaveTest, NothingHeldNothingWritten) {

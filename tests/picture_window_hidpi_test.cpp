@@ -6,7 +6,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "tests/picture_window_helpers.h"
+#include "tests/support/picture_window_helpers.h"
 
 namespace {
 

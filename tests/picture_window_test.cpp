@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "tests/picture_window_helpers.h"
+#include "tests/support/picture_window_helpers.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QAbstractButton>
 #include <cstdlib>
 #include <string>
 
-#include "tests/picture_window_helpers.h"
+#include "tests/support/picture_window_helpers.h"
 #include "ui/common/export_formats.h"
 #include "ui/common/folder_settings.h"
 
 namespace {
 
+using readertest::Press;
 using readertest::Reader;
 
 struct Exported {
@@ -32,10 +32,6 @@ struct Exported {
   }
   fixture::Bytes Bmp(int n) const { return readertest::BitmapImage(path, n); }
 };
-
-void Press(Reader& reader, int id) {
-  qobject_cast<QAbstractButton*>(reader.dlg.GetDlgItem(id))->click();
-}
 
 TEST(PngExport, SaveImageWritesPngForThePngTypeOrANameEndingInPng) {
   Exported e;
@@ -72,10 +68,7 @@ TEST(PngExport, SaveAllWithThePngTypeWritesNumberedPngFilesAndSaysSo) {
   Press(reader, IDC_SAVE_ALL);
   ASSERT_EQ(reader.prompts.messages.size(), 1u);
   EXPECT_EQ(reader.prompts.messages[0].text,
-            "This will save all images as: DaubrixImage1.png, DaubrixImage2.png, ..., "
-            "DaubrixImage3.png. \n"
-            "If there are other files with the same name they will be overwrite!!! \n\n" +
-                std::string(24, ' ') + "Proceed with Save All operation?");
+            readertest::SaveAllConfirmation("DaubrixImage", 3, ".png"));
   EXPECT_EQ(reader.prompts.messages[0].caption, "Save all images?");
   EXPECT_EQ(fixture::Listing(target.Path()),
             (std::set<std::string>{"DaubrixImage1.png", "DaubrixImage2.png", "DaubrixImage3.png"}));

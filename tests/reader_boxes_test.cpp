@@ -32,7 +32,7 @@
 
 #include "platform/prompts.h"
 #include "platform/qt_prompts.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "tests/support/tmpfs.h"
 #include "ui/about/about_dlg.h"
 
@@ -41,12 +41,7 @@ namespace {
 using fixture::Listing;
 
 // Save All's confirmation for the six pictures, saved as DaubrixImage1.bmp and on.
-std::string SaveAllOfSix() {
-  return "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., "
-         "DaubrixImage6.bmp. \n"
-         "If there are other files with the same name they will be overwrite!!! \n\n" +
-         std::string(24, ' ') + "Proceed with Save All operation?";
-}
+std::string SaveAllOfSix() { return readertest::SaveAllConfirmation("DaubrixImage", 6); }
 using readertest::BitmapImage;
 
 // Long enough for the progress box's delayed show to come due while a box is open.

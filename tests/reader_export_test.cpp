@@ -14,14 +14,16 @@
 #include "database/image_database.h"
 #include "picture/picture.h"
 #include "platform/file_error.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "tests/support/tmpfs.h"
 
 namespace {
 
 using fixture::Listing;
 using readertest::BitmapImage;
+using readertest::Press;
 using readertest::Reader;
+using readertest::SaveAllConfirmation;
 
 // Bitmap first (selected when the dialog opens), then PNG, then everything.
 const char kFilter[] = "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (*.*)|*.*||";
@@ -36,18 +38,6 @@ std::vector<fixture::Bytes> Patterns(int count) {
 std::string CurrentDirectory() {
   char buffer[PATH_MAX];
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
-}
-
-std::string Confirmation(const std::string& base, int count) {
-  return "This will save all images as: " + base + "1.bmp, " + base + "2.bmp, ..., " + base +
-         std::to_string(count) +
-         ".bmp. \nIf there are other files with the same name they will "
-         "be overwrite!!! \n\n" +
-         std::string(24, ' ') + "Proceed with Save All operation?";
-}
-
-void Press(Reader& reader, int id) {
-  qobject_cast<QAbstractButton*>(reader.dlg.GetDlgItem(id))->click();
 }
 
 TEST(ReaderExport, WithoutADatabaseBothCommandsDoNothing) {
@@ -109,7 +99,7 @@ TEST(ReaderExport, SaveAllAsksForABaseNameThenConfirmsWithTheExactText) {
     EXPECT_FALSE(d.overwritePrompt);
     ASSERT_EQ(reader.prompts.messages.size(), 1u);
     const platform::MessageRequest& m = reader.prompts.messages[0];
-    EXPECT_EQ(m.text, Confirmation(c.base, 12));
+    EXPECT_EQ(m.text, SaveAllConfirmation(c.base, 12));
     EXPECT_EQ(m.caption, "Save all images?");
     EXPECT_EQ(m.icon, platform::Icon::Question);
     EXPECT_EQ(m.buttons, platform::Buttons::OkCancel);
@@ -144,7 +134,7 @@ TEST(ReaderExport, ADatabaseRemovedAfterOpeningReportsEveryPictureAndWritesNothi
   reader.prompts.AnswerDialog(out.File("DaubrixImage"));
   reader.prompts.AnswerMessage(platform::Answer::Ok);
   Press(reader, IDC_SAVE_ALL);
-  std::vector<std::string> expected = {Confirmation("DaubrixImage", 3)};
+  std::vector<std::string> expected = {SaveAllConfirmation("DaubrixImage", 3)};
   for (int k = 0; k < 3; ++k) {
     expected.push_back("file not found.");
     expected.push_back("Can't Read Palm database.");

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 
@@ -15,12 +15,8 @@ const bool kScaled = (::setenv("QT_SCALE_FACTOR", "2", 1), true);
 
 using readertest::Reader;
 
-// Picture n of the file as the viewer decodes it, upright, 320 x 256.
-QImage Decoded(const std::string& path, int n) {
-  const fixture::Bytes bitmap = readertest::BitmapImage(path, n);
-  return QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()))
-      .convertToFormat(QImage::Format_RGB32);
-}
+using readertest::BitmapImage;
+using readertest::Decoded;  // picture n as the viewer decodes it: Decoded(BitmapImage(path, n))
 
 QImage Part(const QImage& image, const QRect& area) {
   QImage part = image.copy(area);
@@ -48,7 +44,7 @@ TEST(ReaderHighResolution, TheLargeViewIsSharpAndThumbnailsUseTheScreensPixels) 
   EXPECT_EQ(view.devicePixelRatio(), 2.0);
 
   // Every picture pixel is a 2 x 2 block of its own colour at twice its place.
-  const QImage picture = Decoded(path, 0);
+  const QImage picture = Decoded(BitmapImage(path, 0));
   ASSERT_EQ(picture.size(), QSize(320, 256));
   const QImage doubled = picture.scaled(640, 512, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   EXPECT_TRUE(Part(view, QRect(22, 24, 640, 512)) == doubled);
@@ -58,11 +54,11 @@ TEST(ReaderHighResolution, TheLargeViewIsSharpAndThumbnailsUseTheScreensPixels) 
   const QImage& strip = reader.Strip();
   for (int slot = 0; slot < 3; ++slot) {
     SCOPED_TRACE(slot);
-    const QImage expected = Decoded(path, slot)
+    const QImage expected = Decoded(BitmapImage(path, slot))
                                 .scaled(128, 102, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(Part(strip, QRect(2 * (9 + 74 * slot), 16, 128, 102)) == expected);
-    const QImage small = Decoded(path, slot)
+    const QImage small = Decoded(BitmapImage(path, slot))
                              .scaled(64, 51, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                              .scaled(128, 102, Qt::IgnoreAspectRatio, Qt::FastTransformation)
                              .convertToFormat(QImage::Format_RGB32);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "platform/qt_window_menu.h"
-#include "tests/reader_test_helpers.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/about/about_dlg.h"
 #include "ui/controls/link_label.h"
 #include "ui/resources/links.h"

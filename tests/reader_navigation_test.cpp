@@ -8,11 +8,13 @@
 #include <QTest>
 #include <vector>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 
+using readertest::ClickStrip;
 using readertest::PaletteColor;
+using readertest::Press;
 using readertest::Reader;
 using readertest::SolidDatabase;
 using readertest::SolidIndex;
@@ -21,16 +23,8 @@ using readertest::ViewShows;
 
 enum class Do { Next, Prev, Left, Right, Click };
 
-// A click on the strip: the pointer rests at x while the press itself is reported
-// elsewhere; the handler goes by where the pointer is.
-void ClickStrip(Reader& reader, int x) {
-  CStripControl* strip = reader.dlg.Strip();
-  QCursor::setPos(strip->mapToGlobal(QPoint(x, 30)));
-  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(340, 10));
-}
-
 void Perform(Reader& reader, Do what, int x) {
-  auto press = [&](int id) { qobject_cast<QAbstractButton*>(reader.dlg.GetDlgItem(id))->click(); };
+  auto press = [&](int id) { Press(reader, id); };
   switch (what) {
     case Do::Next: press(IDC_NEXT_IMAGE); break;
     case Do::Prev: press(IDC_PREV_IMAGE); break;

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/controls/button.h"
 #include "ui/resources/resource.h"
 

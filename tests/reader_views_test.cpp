@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <filesystem>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 
@@ -228,12 +228,7 @@ TEST(ReaderViews, EachReasonIsShownOncePerCommandOneBoxAtATime) {
     std::function<void(Reader&, fixture::TempDir&, const std::string&)> command;
     std::map<std::string, int> said;
   };
-  const std::string confirmation =
-      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., "
-      "DaubrixImage3.bmp. \n"
-      "If there are other files with the same name they will be overwrite!!! \n"
-      "\n"
-      "                        Proceed with Save All operation?";
+  const std::string confirmation = readertest::SaveAllConfirmation("DaubrixImage", 3);
   const Case cases[] = {
       {"a file cut inside its header opened",
        [](Reader& reader, fixture::TempDir& dir, const std::string&) {

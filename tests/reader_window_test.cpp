@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "platform/qt_window_menu.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/about/about_dlg.h"
 #include "ui/controls/button.h"
 
@@ -170,17 +170,7 @@ const Face kFaces[] = {
     {IDC_ABOUT, IDB_ABOUT, QSize(80, 28), "&About", "About"},
 };
 
-// Where `needle` appears unchanged inside `haystack`, if anywhere.
-bool Contains(const QImage& haystack, const QImage& needle) {
-  const QImage h = haystack.convertToFormat(QImage::Format_RGB32);
-  const QImage n = needle.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y + n.height() <= h.height(); ++y) {
-    for (int x = 0; x + n.width() <= h.width(); ++x) {
-      if (h.copy(x, y, n.width(), n.height()) == n) return true;
-    }
-  }
-  return false;
-}
+using readertest::Contains;
 
 TEST(ReaderWindow, EveryButtonShowsItsFaceAndKeepsItsTextAsName) {
   Reader reader;

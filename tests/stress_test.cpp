@@ -3,10 +3,7 @@
 // between any two commands.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QCoreApplication>
-#include <QCursor>
-#include <QTest>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -20,14 +17,15 @@
 
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 
 namespace {
 
 using fixture::Listing;
 using readertest::BitmapImage;
-
+using readertest::ClickStrip;
 using readertest::PaletteColor;
+using readertest::Press;
 
 constexpr int kLargestCount = 32767;  // 65535 records
 constexpr int kLastWindow = kLargestCount - 9;
@@ -112,15 +110,6 @@ void PutInPlace(const std::string& source, const std::string& path) {
     }
   }
   return BandOnlyAt(reader.Strip(), markedSlot, reader.Background());
-}
-
-void Press(CReaderDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
-
-// The pointer rests at column x of the strip when the press is handled.
-void ClickStrip(CReaderDlg& dlg, int x) {
-  CStripControl* strip = dlg.Strip();
-  QCursor::setPos(strip->mapToGlobal(QPoint(x, 30)));
-  QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(x, 30));
 }
 
 // ---- the largest database ------------------------------------------------------------
@@ -422,13 +411,7 @@ int Count(const std::vector<platform::MessageRequest>& messages, const std::stri
   return count;
 }
 
-std::string Confirmation(int count) {
-  return "This will save all images as: " + kBase + "1.bmp, " + kBase + "2.bmp, ..., " + kBase +
-         std::to_string(count) +
-         ".bmp. \nIf there are other files with the same name they will "
-         "be overwrite!!! \n\n" +
-         std::string(24, ' ') + "Proceed with Save All operation?";
-}
+std::string Confirmation(int count) { return readertest::SaveAllConfirmation(kBase, count); }
 
 // A message the reader can show, with its own caption, icon and buttons.
 ::testing::AssertionResult OneTheReaderShows(const platform::MessageRequest& m) {

@@ -11,8 +11,8 @@
 #include "picture/picture.h"
 #include "platform/qt_dc.h"
 #include "platform/vector_state.h"
-#include "tests/reader_test_helpers.h"
 #include "tests/support/pdb_fixture.h"
+#include "tests/support/reader_helpers.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>

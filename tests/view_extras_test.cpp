@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/picture_window_helpers.h"
+#include "tests/support/picture_window_helpers.h"
 #include "ui/common/folder_settings.h"
 #include "ui/reader/view_extras.h"
 

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/about/about_dlg.h"
 
 namespace {

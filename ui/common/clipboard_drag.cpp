@@ -19,8 +19,8 @@
 #include <cstring>
 #include <string>
 
+#include "picture/picture.h"
 #include "platform/file_writer.h"
-#include "ui/common/export_formats.h"
 
 namespace ui {
 namespace {
@@ -130,6 +130,14 @@ void RemoveDragFolder() {
   Folder& folder = TheFolder();
   folder.path.clear();
   folder.tried = false;
+}
+
+QByteArray PngFile(const ShownPicture& picture) {
+  if (picture.IsNull()) return QByteArray();
+  const std::vector<std::uint8_t> file =
+      PngFileOf(picture.bitmapFile.data(), picture.bitmapFile.size());
+  return QByteArray(reinterpret_cast<const char*>(file.data()),
+                    static_cast<qsizetype>(file.size()));
 }
 
 QMimeData* PictureMimeData(const ShownPicture& picture, bool asFile) {

@@ -3,6 +3,7 @@
 // temporary folder that is removed when the program ends.
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -15,6 +16,9 @@ class QMimeData;
 class QWidget;
 
 namespace ui {
+
+// The picture's PNG file, as Save Image writes it (PngFileOf); empty when it has none.
+QByteArray PngFile(const ShownPicture& picture);
 
 // The picture's data for the clipboard or a drop; nullptr for a null picture. With
 // `asFile`, its PNG file is written into the drag folder and named in a text/uri-list.

@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "database/bitmap_file.h"
-#include "picture/picture.h"
-#include "platform/file_error.h"
-#include "platform/file_writer.h"
-#include "platform/prompts.h"
-#include "png/bitmap_png.h"
 #include "ui/common/folder_settings.h"
 
 namespace ui {
@@ -68,48 +62,7 @@ const std::string& RememberExport(const std::string& folder) {
 bool SavePicture(CPicture& picture, const std::string& path, int chosenType, bool batch) {
   const CPicture::LinkAtName link =
       batch ? CPicture::LinkAtName::Replace : CPicture::LinkAtName::WriteThrough;
-  if (FormatForName(path, chosenType) == SaveFormat::Bitmap) {
-    return picture.SaveToBitmapFile(path, link);
-  }
-  const std::vector<std::uint8_t>* bytes = picture.Bytes();
-  if (!bytes) return false;  // nothing to save, as for a bitmap
-  return SavePngFile(path, bytes->data(), static_cast<std::int32_t>(bytes->size()), link);
-}
-
-bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::int32_t size,
-                 CPicture::LinkAtName link) {
-  if (!bitmapFile || size != static_cast<std::int32_t>(kBitmapFileBytes)) return false;
-  const png::EncodedFile file = png::EncodeBitmapImage(bitmapFile);
-  if (!file.error.empty()) return false;
-  platform::WriteOptions options;
-  options.followLink = link == CPicture::LinkAtName::WriteThrough;
-  const platform::WriteResult result =
-      platform::WriteWholeFile(path, file.bytes.data(), file.bytes.size(), options);
-  switch (result.stage) {
-    case platform::WriteStage::None: return true;
-    case platform::WriteStage::Open: {
-      // The picture object's own error box.
-      platform::MessageRequest request;
-      request.owner = platform::MainWindow();
-      request.text = platform::CFileException(result.cause, path).GetErrorMessage();
-      request.caption = "CPicture Error";
-      request.icon = platform::Icon::Error;
-      request.buttons = platform::Buttons::Ok;
-      platform::Prompts().ShowMessage(request);
-      return false;
-    }
-    case platform::WriteStage::Write:
-    case platform::WriteStage::Close: break;
-  }
-  throw platform::CFileException(result.cause, result.fileName);
-}
-
-QByteArray PngFile(const ShownPicture& picture) {
-  if (picture.IsNull() || picture.bitmapFile.size() != kBitmapFileBytes) return QByteArray();
-  const png::EncodedFile file = png::EncodeBitmapImage(picture.bitmapFile.data());
-  if (!file.error.empty()) return QByteArray();
-  return QByteArray(reinterpret_cast<const char*>(file.bytes.data()),
-                    static_cast<qsizetype>(file.bytes.size()));
+  return picture.SaveToFile(path, FormatForName(path, chosenType), link);
 }
 
 }  // namespace ui

@@ -1,20 +1,17 @@
-// The file types the save dialogs offer, which one a chosen name and type write, and a
-// picture's PNG file.
+// The file types the save dialogs offer, and which format a chosen name and type write;
+// the picture object writes it (CPicture::SaveToFile).
 #pragma once
 
-#include <QByteArray>
-#include <cstdint>
 #include <string>
 
 #include "picture/picture.h"
 #include "platform/prompts.h"
-#include "ui/common/shown_picture.h"
 
 namespace ui {
 
 // Bitmap first (selected when the dialog opens), PNG, everything last.
 extern const char kSaveFilter[];
-enum class SaveFormat { Bitmap, Png };
+using SaveFormat = CPicture::FileFormat;
 // The position of each type in kSaveFilter.
 constexpr int kBitmapType = 0;
 constexpr int kPngType = 1;
@@ -40,21 +37,9 @@ void PrepareSaveDialog(platform::FileDialogRequest& request, int* chosenType);
 // `folder`, chosen in a save dialog for an export, remembered for the next run.
 const std::string& RememberExport(const std::string& folder);
 
-// Writes `picture` to `path` in the format its name or `chosenType` says (FormatForName):
-// a bitmap through the picture itself, PNG through SavePngFile. In a batch (`batch`) a
-// symbolic link at the name is replaced, never followed. False when nothing was written.
+// Has `picture` write itself to `path` in the format its name or `chosenType` says
+// (FormatForName). In a batch (`batch`) a symbolic link at the name is replaced, never
+// followed. False when nothing was written.
 bool SavePicture(CPicture& picture, const std::string& path, int chosenType, bool batch);
-
-// Writes the picture of the `size` bytes of `bitmapFile` to `path` as PNG, the way a
-// picture object writes its bitmap file (`link` as there): a file that cannot be opened
-// shows the picture object's error box and gives false; a failed write throws
-// platform::CFileException.
-bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::int32_t size,
-                 CPicture::LinkAtName link = CPicture::LinkAtName::WriteThrough);
-
-// The picture as a PNG file: 8-bit indexed with the Palm colour table, as dxr-export
-// writes it, byte for byte. Empty when it cannot be made (a picture not made from a
-// database's bitmap file image).
-QByteArray PngFile(const ShownPicture& picture);
 
 }  // namespace ui

@@ -1,14 +1,18 @@
-// Shared by the reader window tests: databases of solid and patterned pictures, the
-// reader window opened on one, and what its surfaces show.
+// Shared by the window tests: databases of solid and patterned pictures, the reader
+// window opened on one and driven by its buttons and strip, what its surfaces show, and
+// the texts and measures the windows are checked against.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
 #include <QImage>
 #include <QRect>
+#include <QSize>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +25,7 @@
 #include "platform/qt_dc.h"
 #include "tests/support/fake_prompts.h"
 #include "tests/support/pdb_fixture.h"
+#include "tests/support/window_driver.h"
 #include "ui/controls/strip_control.h"
 #include "ui/reader/reader_dlg.h"
 
@@ -173,5 +178,30 @@ inline ::testing::AssertionResult StripShows(const Reader& reader, int count, in
 inline ::testing::AssertionResult ViewShows(const Reader& reader, const QColor& color) {
   return AllPixels(reader.View(), LargeViewRect(), color);
 }
+
+// A button clicked, the strip clicked at column x (tests/support/window_driver.h).
+using windowdriver::ClickStrip;
+using windowdriver::Press;
+inline void Press(Reader& reader, int id) { Press(reader.dlg, id); }
+inline void ClickStrip(Reader& reader, int x) { ClickStrip(reader.dlg, x); }
+
+// Save All's confirmation for `count` pictures saved as <base>1.bmp and on (or with the
+// extension given).
+std::string SaveAllConfirmation(const std::string& base, int count,
+                                const std::string& extension = ".bmp");
+
+// The size a link label fits to: `text` in the dialogs' font (Liberation Sans, 13 pixels),
+// underlined.
+QSize UnderlinedExtent(const QString& text);
+
+// A file's bytes (BMP, PNG, ...) as Qt decodes them, as RGB32; null when Qt refuses them.
+QImage Decoded(const QByteArray& file);
+inline QImage Decoded(const fixture::Bytes& file) {
+  return Decoded(
+      QByteArray(reinterpret_cast<const char*>(file.data()), static_cast<qsizetype>(file.size())));
+}
+
+// Whether `needle` appears unchanged inside `haystack`, compared in device pixels.
+bool Contains(const QImage& haystack, const QImage& needle);
 
 }  // namespace readertest

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reader_test_helpers.h"
+#include "tests/support/reader_helpers.h"
 #include "ui/common/shown_picture.h"
 #include "ui/picture_window/picture_window.h"
 
