@@ -60,6 +60,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
   bool list = false;
   bool thumbnail = false;
   bool otherExportOption = false;
+  bool find = false;
 
   int index = 1;
   // The value of an option: joined ("--output=DIR", "-oDIR") or the next argument.
@@ -171,6 +172,42 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       options.thumbnailSize = static_cast<std::uint32_t>(size);
       return true;
     }
+    // A collection: finding databases, several at once, every drawing once, larger, a gallery.
+    if (option == "--find") {
+      if (!flagOnly()) return false;
+      find = true;
+      return true;
+    }
+    if (option == "--unique") {
+      if (!flagOnly()) return false;
+      otherExportOption = true;
+      options.unique = true;
+      return true;
+    }
+    if (option == "--scale") {
+      otherExportOption = true;
+      std::string text;
+      if (!value(option, joined, text)) return false;
+      std::uint64_t scale = 0;
+      if (!ParseCount(text, 16, scale)) {
+        error = "the scale " + QuoteValue(text) + " is not a whole number from 1 to 16";
+        return false;
+      }
+      options.scale = static_cast<std::uint32_t>(scale);
+      return true;
+    }
+    if (option == "--gallery") {
+      if (!flagOnly()) return false;
+      otherExportOption = true;
+      options.gallery = true;
+      return true;
+    }
+    if (option == "-v" || option == "--verbose") {
+      if (!flagOnly()) return false;
+      otherExportOption = true;
+      options.verbose = true;
+      return true;
+    }
     error = "unknown option " + QuoteName(option);
     return false;
   };
@@ -211,6 +248,19 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
   }
 
   if (options.mode == Mode::Help || options.mode == Mode::Version) return true;
+  if (find) {
+    if (thumbnail || otherExportOption) {
+      error = "--find takes no other options than --list and --quiet";
+      return false;
+    }
+    if (positional.empty()) {
+      error = "--find needs a DIR to look in";
+      return false;
+    }
+    options.mode = Mode::Find;
+    options.findFolders = positional;
+    return true;
+  }
   if (thumbnail) {
     if (list || otherExportOption) {
       error = "--thumbnail takes no other options than --quiet";
@@ -229,11 +279,12 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
     error = "no DATABASE given";
     return false;
   }
-  if (positional.size() > 1) {
+  if (list && positional.size() > 1) {
     error = "one DATABASE only; " + QuoteValue(positional[1]) + " is one too many";
     return false;
   }
   options.database = positional[0];
+  options.databases = positional;
   if (list) options.mode = Mode::List;
   return true;
 }
