@@ -47,6 +47,9 @@ std::string Url(std::string_view path) {
 
 // `target` as seen from the page `from`, both relative to the gallery's folder.
 std::string Link(const std::string& from, const std::string& target) {
+  const std::string::size_type slash = from.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : from.substr(0, slash + 1);
+  if (target.compare(0, folder.size(), folder) == 0) return Html(Url(target.substr(folder.size())));
   std::string up;
   for (const char c : from)
     if (c == '/') up += "../";
