@@ -212,7 +212,9 @@ int ExportCollection(const Options& options) {
     std::string line = "all " + Plural(sources.size(), "database", "databases") + ": " +
                        std::to_string(written) + " of " + Plural(total, "picture", "pictures") +
                        " written under " + where;
-    if (copies) line += ", " + std::to_string(copies) + " left out as copies";
+    if (copies)
+      line += ", " + std::to_string(copies) +
+              (copies == 1 ? " left out as a copy" : " left out as copies");
     if (usable < sources.size())
       line += "; " + std::to_string(sources.size() - usable) + " could not be exported at all";
     Say(line);

@@ -329,7 +329,9 @@ int Export(const Options& options, ExportRun* run) {
     if (reporter.cutShort) line += ", " + std::to_string(reporter.cutShort) + " of them cut short";
     if (reporter.skipped)
       line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
-    if (reporter.copies) line += "; " + std::to_string(reporter.copies) + " left out as copies";
+    if (reporter.copies)
+      line += "; " + std::to_string(reporter.copies) +
+              (reporter.copies == 1 ? " left out as a copy" : " left out as copies");
     const std::uint64_t notWritten = total - reporter.written - reporter.skipped - reporter.copies;
     if (!interrupted && notWritten > 0) {
       line += "; " + std::to_string(notWritten) + " could not be";

@@ -266,7 +266,7 @@ TEST_F(DxrCollectionTest, SeveralDatabasesGoToFoldersOfTheirOwnAndUniqueWritesEa
                 "of the file)\n" +
                 at + a + ": picture 4 is left out: it is the same as " + folderA +
                 "/DaubrixImage1.png\n" + at + "4 of 5 pictures written to " + folderA +
-                "; 1 left out as copies\n" + at + b +
+                "; 1 left out as a copy\n" + at + b +
                 ": picture 1 is left out: it is the same as " + folderA + "/DaubrixImage1.png\n" +
                 at + b + ": picture 3 is left out: it is the same as " + folderA +
                 "/DaubrixImage3.png\n" + at + b + ": picture 5 is left out: it is the same as " +
@@ -295,7 +295,7 @@ TEST_F(DxrCollectionTest, SeveralDatabasesGoToFoldersOfTheirOwnAndUniqueWritesEa
   const Ran alone = Run({"--unique", "-o", one, a});
   EXPECT_EQ(alone.status, 0);
   EXPECT_EQ(fixture::Listing(one), Names({1, 2, 3, 5}, ".png"));
-  EXPECT_EQ(alone.err, at + "4 of 5 pictures written to " + one + "; 1 left out as copies\n");
+  EXPECT_EQ(alone.err, at + "4 of 5 pictures written to " + one + "; 1 left out as a copy\n");
 
   // Nothing exported at all: 2.
   const Ran none = Run({"-o", dir.File("none"), broken, dir.File("missing.pdb")});
@@ -462,14 +462,14 @@ TEST_F(GalleryTest, PagesRenderAndEveryLinkAndPictureIsAWrittenFile) {
   second.Entry(4, 0xC0000000u);  // picture 3 does not read
   Bytes secondFile = second.Build();
   secondFile.resize(secondFile.size() - 500);  // picture 4 is cut short
-  const std::string b = Place("Old/DaubrixProImagesHR.PDB", secondFile);
+  const std::string b = Place("Old \xE9t\xE9/DaubrixProImagesHR.PDB", secondFile);  // Latin-1
   const std::string out = dir.File("site");
   const Ran ran = Run({"-q", "--unique", "--gallery", "--scale", "2", "-o", out, a, b});
   EXPECT_EQ(ran.status, 1) << ran.err;  // a picture that does not read, one cut short
 
   const std::string folderA = out + "/we #1 50%_Backup_2011-09-27";
   const std::string folderB =
-      out + "/" + std::filesystem::path(dir.Path()).filename().string() + "_Old_undated";
+      out + "/" + std::filesystem::path(dir.Path()).filename().string() + "_Old \xE9t\xE9_undated";
   ASSERT_TRUE(std::filesystem::is_directory(folderA));
   ASSERT_TRUE(std::filesystem::is_directory(folderB))
       << ::testing::PrintToString(fixture::Listing(out));
@@ -494,6 +494,8 @@ TEST_F(GalleryTest, PagesRenderAndEveryLinkAndPictureIsAWrittenFile) {
   for (std::size_t at = 0; (at = indexDom.find("class=\"damaged\"", at)) != std::string::npos; ++at)
     ++damaged;
   EXPECT_EQ(damaged, 2u) << indexDom;
+  // A name that is no UTF-8 shows as U+FFFD in the page's text.
+  EXPECT_NE(indexDom.find("Old \xEF\xBF\xBDt\xEF\xBF\xBD_undated"), std::string::npos);
 
   // Each page: the previous and next pages, the index, and its picture.
   for (std::size_t k = 0; k < pages.size(); ++k) {
