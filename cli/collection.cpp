@@ -40,8 +40,16 @@ std::string Lowered(std::string text) {
   return text;
 }
 
-// A folder name's part from a name outside: no control characters, no leading dot.
+// A folder name's part from a name outside: no control characters, no leading dot, and
+// at most 64 bytes (cut before a UTF-8 sequence), so three parts and a day stay within a
+// file name's 255 bytes.
 std::string Part(std::string text) {
+  constexpr std::size_t kLongest = 64;
+  if (text.size() > kLongest) {
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
   }

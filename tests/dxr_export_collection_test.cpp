@@ -303,6 +303,34 @@ TEST_F(DxrCollectionTest, SeveralDatabasesGoToFoldersOfTheirOwnAndUniqueWritesEa
   EXPECT_FALSE(fixture::FileExists(dir.File("none")));
 }
 
+TEST_F(DxrCollectionTest, FolderNamesComeFromTheParentsTheFileNameAndTheDay) {
+  const Bytes one = Database({fixture::PatternPicture(1)});
+  const std::string temp = std::filesystem::path(dir.Path()).filename().string();
+  const std::string longName(100, 'L');
+  struct Case {
+    std::string database;  // under the test's folder
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"x/.hidden/Backup/DaubrixProImagesHR.PDB", "_hidden_Backup_undated"},
+      {"x/a\nb/Backup/Other.pdb", "a_b_Backup_Other_undated"},
+      {"x/old/daubrixproimageshr.pdb", "x_old_undated"},
+      {"x/old/DaubrixProImagesHR", "x_old_undated_2"},
+      {longName + "/DaubrixProImagesHR.PDB", temp + "_" + longName.substr(0, 64) + "_undated"},
+      {"y/OLD/DaubrixProImagesHR.pdb", "y_OLD_undated"},
+      {"y/old/DaubrixProImagesHR.pdb", "y_old_undated_2"},  // as FAT would see it
+  };
+  std::vector<std::string> args{"-q", "-o", dir.File("out")};
+  std::set<std::string> expected;
+  for (const Case& c : cases) {
+    args.push_back(Place(c.database, one));
+    expected.insert(c.folder);
+  }
+  const Ran ran = Run(args);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(fixture::Listing(dir.File("out")), expected);
+}
+
 TEST_F(DxrCollectionTest, ScaleMakesEveryPixelAnExactBlockInPngAndBmp) {
   const Bytes pattern = fixture::PatternPicture(4);
   Bytes mixed = fixture::PatternPicture(9);
