@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/database_header.h"
+#include "cli/enlarge.h"
 #include "cli/picture_list.h"
 #include "cli/quote.h"
 #include "cli/report.h"
@@ -27,7 +29,6 @@
 #include "database/image_database.h"
 #include "platform/file_error.h"
 #include "platform/file_writer.h"
-#include "png/bitmap_png.h"
 
 namespace cli {
 namespace {
@@ -80,7 +81,8 @@ std::string CutShortWords(std::size_t missing) {
          " bytes are past the end of the file and show black";
 }
 
-// Opens the database for an export or a list; prints why not. False: exit 2.
+}  // namespace
+
 bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
   const std::string name = QuoteName(path);
   switch (file.Open(path)) {
@@ -105,7 +107,6 @@ bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
   }
 }
 
-// Refuses a file that cannot be a picture database, or holds no pictures; prints why.
 bool IsPictureDatabase(const std::string& path, const CDatabaseFile& file) {
   if (file.ImageCount() == 0) {
     Say(QuoteName(path) + ": holds no pictures");
@@ -116,6 +117,8 @@ bool IsPictureDatabase(const std::string& path, const CDatabaseFile& file) {
   Say(QuoteName(path) + ": is not a picture database (" + reason + ")");
   return false;
 }
+
+namespace {
 
 unsigned Cores() {
   cpu_set_t set;
@@ -134,12 +137,16 @@ std::uint32_t NumberAt(const std::vector<PictureRange>& ranges,
   return ranges[range].first + static_cast<std::uint32_t>(k - prefix[range]);
 }
 
+}  // namespace
+
 std::string FilePath(const Options& options, std::uint32_t number) {
   const std::string name =
       options.name + std::to_string(number) + (options.format == Format::Png ? ".png" : ".bmp");
   if (options.output == ".") return name;
   return options.output.back() == '/' ? options.output + name : options.output + "/" + name;
 }
+
+namespace {
 
 // Every name is written in the folder as itself: a link there is replaced, never followed.
 platform::WriteOptions ExportWrite(bool onlyIfFree) {
@@ -150,10 +157,21 @@ platform::WriteOptions ExportWrite(bool onlyIfFree) {
 }
 
 Result ExportOne(const Options& options, const CDatabaseFile& database, std::uint32_t number,
-                 std::uint8_t* image) {
+                 std::uint8_t* image, const ExportRun* run) {
   Result result;
   result.number = number;
   const std::string path = FilePath(options, number);
+  if (run) {
+    if (const auto copy = run->copies.find(number); copy != run->copies.end()) {
+      result.outcome = Outcome::Copy;
+      if (options.verbose) {
+        result.subject = QuoteName(options.database);
+        result.note = "picture " + std::to_string(number) + " is left out: it is the same as " +
+                      QuoteName(copy->second);
+      }
+      return result;
+    }
+  }
   if (options.skipExisting) {
     // Saves the reading where the name is taken already; the write checks again.
     struct stat info {};
@@ -171,22 +189,15 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
                    (failure != ReadFailure::None ? ReadCauseWords(failure) : kPastTheEnd);
     return result;
   }
-  png::EncodedFile png;
-  const void* bytes = image;
-  std::size_t size = kBitmapFileBytes;
-  if (options.format == Format::Png) {
-    png = png::EncodeBitmapImage(image);
-    if (!png.error.empty()) {
-      result.outcome = Outcome::EncodeFailed;
-      result.subject = QuoteName(path);
-      result.cause = "cannot be written: " + png.error;
-      return result;
-    }
-    bytes = png.bytes.data();
-    size = png.bytes.size();
+  const PictureFile file = EncodePicture(image, options.format, options.scale);
+  if (!file.error.empty()) {
+    result.outcome = Outcome::EncodeFailed;
+    result.subject = QuoteName(path);
+    result.cause = "cannot be written: " + file.error;
+    return result;
   }
   const platform::WriteResult written =
-      platform::WriteWholeFile(path, bytes, size, ExportWrite(options.skipExisting));
+      platform::WriteWholeFile(path, file.bytes, file.size, ExportWrite(options.skipExisting));
   if (written.leftAlone) {
     result.outcome = Outcome::Skipped;
   } else if (written.Failed()) {
@@ -201,7 +212,8 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
   return result;
 }
 
-// The pictures asked for: all of them, or the --pictures list. False after a usage error.
+}  // namespace
+
 bool Selection(const Options& options, std::uint32_t count, std::vector<PictureRange>& ranges) {
   ranges.clear();
   if (!options.picturesGiven) {
@@ -239,9 +251,7 @@ bool PrepareOutput(const std::string& folder) {
   return true;
 }
 
-}  // namespace
-
-int Export(const Options& options) {
+int Export(const Options& options, ExportRun* run) {
   CDatabaseFile database;
   if (!OpenDatabase(options.database, database)) return kExitUsage;
   const auto count = static_cast<std::uint32_t>(database.ImageCount());
@@ -275,7 +285,7 @@ int Export(const Options& options) {
     bool outOfMemory = image.size() < kBitmapFileBytes;
     if (!outOfMemory) {
       try {
-        result = ExportOne(options, database, number, image.data());
+        result = ExportOne(options, database, number, image.data(), run);
         // The encoder fails only for want of memory.
         outOfMemory = result.outcome == Outcome::EncodeFailed;
       } catch (const std::bad_alloc&) {
@@ -319,7 +329,10 @@ int Export(const Options& options) {
     if (reporter.cutShort) line += ", " + std::to_string(reporter.cutShort) + " of them cut short";
     if (reporter.skipped)
       line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
-    const std::uint64_t notWritten = total - reporter.written - reporter.skipped;
+    if (reporter.copies)
+      line += "; " + std::to_string(reporter.copies) +
+              (reporter.copies == 1 ? " left out as a copy" : " left out as copies");
+    const std::uint64_t notWritten = total - reporter.written - reporter.skipped - reporter.copies;
     if (!interrupted && notWritten > 0) {
       line += "; " + std::to_string(notWritten) + " could not be";
       if (reporter.stopped) line += " (stopped when the disk filled)";
@@ -327,9 +340,16 @@ int Export(const Options& options) {
     }
     Say(line);
   }
+  if (run) {
+    run->total = total;
+    run->written = reporter.written;
+    run->skipped = reporter.skipped;
+    run->leftOutAsCopies = reporter.copies;
+  }
   if (interrupted) return InterruptedStatus();
-  return reporter.written + reporter.skipped == total && reporter.cutShort == 0 ? kExitWritten
-                                                                                : kExitSomeFailed;
+  return reporter.written + reporter.skipped + reporter.copies == total && reporter.cutShort == 0
+             ? kExitWritten
+             : kExitSomeFailed;
 }
 
 int List(const Options& options) {
@@ -345,6 +365,7 @@ int List(const Options& options) {
   }
   std::vector<PictureRange> ranges;
   if (!Selection(options, count, ranges)) return kExitUsage;
+  std::printf("%s\n", HeaderLine(options.database, database).c_str());
   std::printf("%s\n", Plural(count, "picture", "pictures").c_str());
   bool allRead = true;
   for (const PictureRange& range : ranges) {

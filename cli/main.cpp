@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/collection.h"
 #include "cli/commands.h"
+#include "cli/find.h"
 #include "cli/options.h"
 #include "cli/report.h"
 
@@ -24,7 +26,8 @@ int main(int argc, char** argv) {
       return cli::kExitWritten;
     case cli::Mode::List: return cli::List(options);
     case cli::Mode::Thumbnail: return cli::Thumbnail(options);
-    case cli::Mode::Export: return cli::Export(options);
+    case cli::Mode::Export: return cli::ExportCollection(options);
+    case cli::Mode::Find: return cli::Find(options);
   }
   return cli::kExitUsage;
 }

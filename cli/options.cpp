@@ -21,20 +21,34 @@ bool ParseCount(const std::string& text, std::uint64_t limit, std::uint64_t& val
 }  // namespace
 
 const char* HelpText() {
-  return "Usage: dxr-export [OPTION]... DATABASE\n"
+  return "Usage: dxr-export [OPTION]... DATABASE...\n"
+         "       dxr-export --find [--list] DIR...\n"
          "       dxr-export --thumbnail SIZE DATABASE OUT.png\n"
          "Write the pictures of a Daubrix-PRO picture database as PNG or BMP files,\n"
          "named BASE1.png ... BASEn.png by their numbers, counted from 1.\n"
+         "With several databases, each one's pictures go into a folder of their own in\n"
+         "DIR, named from the database's last two parent folders and the day of its\n"
+         "last modification: JDoe_Backup_2004-01-02.\n"
          "\n"
          "  -o, --output DIR      write into DIR, created if missing (default: .)\n"
          "  -f, --format FORMAT   png (indexed, default) or bmp (as the viewer saves)\n"
          "  -n, --name BASE       base of the file names (default: DaubrixImage)\n"
          "  -p, --pictures LIST   only these pictures: 3  1,4-7  12-\n"
-         "  -l, --list            print the number of pictures and whether each reads;\n"
-         "                        write nothing\n"
+         "  -l, --list            print the database's header line, the number of\n"
+         "                        pictures and whether each reads; write nothing\n"
          "  -j, --jobs N          N parallel workers (default: the number of cores)\n"
          "      --skip-existing   leave files that already exist alone (default: replace)\n"
          "  -q, --quiet           no progress and no summary; errors only\n"
+         "      --unique          leave out every picture whose pixels equal those of\n"
+         "                        one written before in the run\n"
+         "      --scale N         write every picture N times larger (1 to 16), each\n"
+         "                        pixel an N x N block\n"
+         "      --gallery         also write DIR/index.html, a web page of every picture,\n"
+         "                        and a page of each\n"
+         "  -v, --verbose         say of each picture left out which one it copies\n"
+         "      --find DIR...     print one line for each picture database found in the\n"
+         "                        folder trees (by content; links are not followed):\n"
+         "                        path, pictures, header dates and name, and damage\n"
          "      --thumbnail SIZE DATABASE OUT.png\n"
          "                        write the first picture that lies whole in the file,\n"
          "                        scaled to fit SIZE x SIZE (never past 320 x 256),\n"
@@ -51,7 +65,9 @@ const char* HelpText() {
          "  129  hung up\n"
          "  130  interrupted\n"
          "With --thumbnail: 0 when written, 1 when no picture lies whole in the file\n"
-         "(nothing written).\n";
+         "(nothing written).\n"
+         "With several databases: 2 when none can be exported, 1 when any one fails\n"
+         "in part or whole. With --find: 0 when it found any, 1 when none.\n";
 }
 
 bool ParseArguments(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -60,6 +76,7 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
   bool list = false;
   bool thumbnail = false;
   bool otherExportOption = false;
+  bool find = false;
 
   int index = 1;
   // The value of an option: joined ("--output=DIR", "-oDIR") or the next argument.
@@ -171,6 +188,42 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
       options.thumbnailSize = static_cast<std::uint32_t>(size);
       return true;
     }
+    // A collection: finding databases, several at once, every drawing once, larger, a gallery.
+    if (option == "--find") {
+      if (!flagOnly()) return false;
+      find = true;
+      return true;
+    }
+    if (option == "--unique") {
+      if (!flagOnly()) return false;
+      otherExportOption = true;
+      options.unique = true;
+      return true;
+    }
+    if (option == "--scale") {
+      otherExportOption = true;
+      std::string text;
+      if (!value(option, joined, text)) return false;
+      std::uint64_t scale = 0;
+      if (!ParseCount(text, 16, scale)) {
+        error = "the scale " + QuoteValue(text) + " is not a whole number from 1 to 16";
+        return false;
+      }
+      options.scale = static_cast<std::uint32_t>(scale);
+      return true;
+    }
+    if (option == "--gallery") {
+      if (!flagOnly()) return false;
+      otherExportOption = true;
+      options.gallery = true;
+      return true;
+    }
+    if (option == "-v" || option == "--verbose") {
+      if (!flagOnly()) return false;
+      otherExportOption = true;
+      options.verbose = true;
+      return true;
+    }
     error = "unknown option " + QuoteName(option);
     return false;
   };
@@ -211,6 +264,19 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
   }
 
   if (options.mode == Mode::Help || options.mode == Mode::Version) return true;
+  if (find) {
+    if (thumbnail || otherExportOption) {
+      error = "--find takes no other options than --list and --quiet";
+      return false;
+    }
+    if (positional.empty()) {
+      error = "--find needs a DIR to look in";
+      return false;
+    }
+    options.mode = Mode::Find;
+    options.findFolders = positional;
+    return true;
+  }
   if (thumbnail) {
     if (list || otherExportOption) {
       error = "--thumbnail takes no other options than --quiet";
@@ -229,11 +295,12 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
     error = "no DATABASE given";
     return false;
   }
-  if (positional.size() > 1) {
+  if (list && positional.size() > 1) {
     error = "one DATABASE only; " + QuoteValue(positional[1]) + " is one too many";
     return false;
   }
   options.database = positional[0];
+  options.databases = positional;
   if (list) options.mode = Mode::List;
   return true;
 }

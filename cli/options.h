@@ -3,10 +3,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cli {
 
-enum class Mode { Export, List, Thumbnail, Help, Version };
+enum class Mode { Export, List, Thumbnail, Help, Version, Find };
 enum class Format { Png, Bmp };
 
 struct Options {
@@ -22,6 +23,14 @@ struct Options {
   bool quiet = false;
   std::uint32_t thumbnailSize = 0;
   std::string thumbnailOut;
+
+  // A collection: several databases, the folders of --find, and what an export adds.
+  std::vector<std::string> databases;  // every DATABASE given; `database` is the first
+  std::vector<std::string> findFolders;
+  bool unique = false;
+  std::uint32_t scale = 1;  // 1 to 16
+  bool gallery = false;
+  bool verbose = false;
 };
 
 // Parses argv[1..argc-1]. On a usage error returns false with `error` in words.

@@ -89,6 +89,11 @@ void Reporter::Report(Result& result) {
     }
     return;
   }
+  if (result.outcome == Outcome::Copy) {
+    ++copies;
+    if (!result.note.empty()) Say(result.subject + ": " + result.note);
+    return;
+  }
   if (stopped) return;  // what came after the full disk is not reported
   switch (result.outcome) {
     case Outcome::Skipped: ++skipped; return;

@@ -27,7 +27,8 @@ enum class Outcome {
   EncodeFailed,
   WriteFailed,
   DiskFull,
-  OutOfMemory
+  OutOfMemory,
+  Copy,  // not written: the same picture is written already (`note` may say which)
 };
 
 struct Result {
@@ -51,6 +52,7 @@ class Reporter {
   std::uint64_t written = 0;
   std::uint64_t cutShort = 0;  // of those written
   std::uint64_t skipped = 0;
+  std::uint64_t copies = 0;
   std::uint64_t failed = 0;
   bool stopped = false;  // the disk filled
   std::string firstReason;

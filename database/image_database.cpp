@@ -146,6 +146,12 @@ ReadFailure CDatabaseFile::ReadImage(std::uint32_t n, std::uint8_t* image,
   return ReadFailure::None;
 }
 
+std::size_t CDatabaseFile::ReadBytes(std::uint32_t position, std::uint8_t* into,
+                                     std::size_t size) const {
+  if (m_fd < 0) return 0;
+  return ReadAt(m_fd, position, into, size);
+}
+
 void CImageDatabase::SetPath(std::string path) { m_path = std::move(path); }
 
 namespace {

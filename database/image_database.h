@@ -55,6 +55,10 @@ class CDatabaseFile {
   // it can be one; else the reason, in words.
   std::string WhyNotAPictureDatabase() const;
 
+  // Reads up to `size` bytes at `position` of the open file into `into` (fewer at its end);
+  // returns how many were read. For the header's name and dates.
+  std::size_t ReadBytes(std::uint32_t position, std::uint8_t* into, std::size_t size) const;
+
  private:
   ReadFailure Locate(std::uint32_t n, std::uint32_t& dataOffset) const;
 

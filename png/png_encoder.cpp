@@ -160,6 +160,7 @@ void PackInPlace(std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
 EncodedFile EncodeIndexed(const IndexedPicture& picture) {
   if (!Fits(picture.width, picture.height, picture.width))
     return Failed("the picture has no size or is too large");
+  if (picture.rowRepeat == 0) return Failed("the picture has no size or is too large");
   if (!picture.topRow || !picture.colours || picture.colourCount == 0 ||
       picture.colourCount > 256) {
     return Failed("the colour table is empty or larger than 256 colours");
@@ -177,7 +178,8 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
   std::vector<std::uint8_t> scanlines((static_cast<std::size_t>(width) + 1) * picture.height);
   const std::uint8_t* above = nullptr;
   for (std::uint32_t y = 0; y < picture.height; ++y) {
-    const std::uint8_t* row = picture.topRow + static_cast<std::ptrdiff_t>(y) * picture.rowStride;
+    const std::uint8_t* row =
+        picture.topRow + static_cast<std::ptrdiff_t>(y / picture.rowRepeat) * picture.rowStride;
     std::uint8_t* out = &scanlines[static_cast<std::size_t>(y) * (width + 1)];
     out[0] = 0;
     ++out;

@@ -27,6 +27,9 @@ struct IndexedPicture {
   std::uint32_t height = 0;
   const Colour* colours = nullptr;
   std::size_t colourCount = 0;
+  // Each row stored is shown this many times over: `height` counts the rows shown. An
+  // enlargement need not hold its repeated rows.
+  std::uint32_t rowRepeat = 1;
 };
 
 // An encoded file, or the reason it could not be made.

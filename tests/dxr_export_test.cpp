@@ -404,6 +404,11 @@ TEST_F(DxrExportTest, ListTellsWhichPicturesRead) {
   Bytes file = builder.Build();
   file.resize(file.size() - 1000);
   const std::string database = dir.Write("db.pdb", file);
+  // The header line first, of the whole database whatever --pictures chooses.
+  const std::string head =
+      database +
+      "\t4 pictures\tcreated never\tmodified never\tbacked up never"
+      "\tname DaubrixProImagesHR\tdamaged: 1 of 4 do not read, 1 is cut short\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -412,13 +417,14 @@ TEST_F(DxrExportTest, ListTellsWhichPicturesRead) {
   const Case cases[] = {
       {{"--list"},
        1,
-       "4 pictures\n1 reads\n2 does not read: its record entry points 2 GiB or more into the "
-       "file\n3 reads\n"
-       "4 reads, cut short: its last 1000 bytes are past the end of the file and show black\n"},
-      {{"-l", "-p", "3,1"}, 0, "4 pictures\n1 reads\n3 reads\n"},
+       head +
+           "4 pictures\n1 reads\n2 does not read: its record entry points 2 GiB or more into the "
+           "file\n3 reads\n"
+           "4 reads, cut short: its last 1000 bytes are past the end of the file and show black\n"},
+      {{"-l", "-p", "3,1"}, 0, head + "4 pictures\n1 reads\n3 reads\n"},
       {{"-lp", "2"},
        1,
-       "4 pictures\n2 does not read: its record entry points 2 GiB or more into the file\n"},
+       head + "4 pictures\n2 does not read: its record entry points 2 GiB or more into the file\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -433,9 +439,12 @@ TEST_F(DxrExportTest, ListTellsWhichPicturesRead) {
     EXPECT_FALSE(fixture::FileExists(Out())) << "--list writes nothing";
   }
   // A database without pictures lists as such.
-  const Ran empty = Run({"-l", dir.Write("empty.pdb", DatabaseBuilder().RecordCount(1).Build())});
-  EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.out, "0 pictures\n");
+  const std::string empty = dir.Write("empty.pdb", DatabaseBuilder().RecordCount(1).Build());
+  const Ran listed = Run({"-l", empty});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, empty +
+                            "\t0 pictures\tcreated never\tmodified never\tbacked up never"
+                            "\tname DaubrixProImagesHR\n0 pictures\n");
 }
 
 TEST_F(DxrExportTest, NamesAndPicturesChooseTheFiles) {
@@ -588,8 +597,8 @@ TEST_F(DxrExportTest, BadInputIsRefusedWithItsCauseAndStatus) {
       {"an unknown option", {"--colour", database}, 2, at + "unknown option --colour" + help},
       {"an unknown short option", {"-x", database}, 2, at + "unknown option -x" + help},
       {"no database", {"-f", "bmp"}, 2, at + "no DATABASE given" + help},
-      {"two databases",
-       {database, database},
+      {"two databases to list",
+       {"-l", database, database},
        2,
        at + "one DATABASE only; '" + database + "' is one too many" + help},
       {"an unknown format",
@@ -925,7 +934,7 @@ TEST_F(DxrExportTest, HelpAndVersion) {
   const Ran help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: dxr-export [OPTION]... DATABASE\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: dxr-export [OPTION]... DATABASE...\n", 0), 0u);
   for (const char* line : {"  130  interrupted\n",
                            "  2    usage error, or the database cannot be opened or read at all\n",
                            "  -j, --jobs N"}) {
@@ -1074,7 +1083,7 @@ TEST_F(DxrExportTest, PicturesPastTheEndAreNotWrittenAndCutOnesAreSaidToBe) {
   }
   const Ran list = Run({"-l", "-p", "3-4", database});
   EXPECT_EQ(list.status, 1);
-  EXPECT_EQ(list.out,
+  EXPECT_EQ(list.out.substr(list.out.find('\n') + 1),
             "10 pictures\n3 reads, cut short: its last 80920 bytes are past the end of the file "
             "and show black\n"
             "4 does not read: it lies past the end of the file\n");
