@@ -336,6 +336,16 @@ const std::vector<std::uint8_t>* CPicture::Bytes() const {
   return m_picture ? &m_picture->bytes : nullptr;
 }
 
+QImage CPicture::Pixels() { return m_picture ? m_picture->Image() : QImage(); }
+
+std::vector<std::uint8_t> CPicture::TakeBytes() {
+  std::vector<std::uint8_t> bytes;
+  if (!m_picture) return bytes;
+  m_picture->Image();  // the pixels are decoded from the bytes while it has them
+  bytes.swap(m_picture->bytes);
+  return bytes;
+}
+
 bool LoadPicture(CImageDatabase& database, std::int32_t n, CPicture& picture) {
   const std::uint8_t* image = nullptr;
   std::int32_t imageSize = 0;

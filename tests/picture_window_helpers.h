@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,17 @@ inline std::string PatternDatabase(const fixture::TempDir& dir, int count) {
   return dir.Write("patterns.PDB", fixture::DatabaseBuilder::Standard(pictures));
 }
 
-// Picture `index` of the file as the windows get it.
+// Picture `index` of the file as the windows get it, decoded here by Qt's own BMP reader.
 inline ui::ShownPicture Picture(const std::string& path, int index, int count) {
   const fixture::Bytes bitmap = readertest::BitmapImage(path, index);
-  return ui::MakeShownPicture(bitmap.data(), static_cast<std::int32_t>(bitmap.size()), index,
-                              count);
+  ui::ShownPicture picture;
+  const QImage decoded = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()), "BMP");
+  if (decoded.isNull()) return picture;
+  picture.pixels = decoded.convertToFormat(QImage::Format_RGB32);
+  picture.bitmapFile = std::make_shared<const std::vector<std::uint8_t>>(bitmap);
+  picture.number = index + 1;
+  picture.count = count;
+  return picture;
 }
 
 // The view as painted, in device pixels.

@@ -105,8 +105,9 @@ bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::i
 }
 
 QByteArray PngFile(const ShownPicture& picture) {
-  if (picture.IsNull() || picture.bitmapFile.size() != kBitmapFileBytes) return QByteArray();
-  const png::EncodedFile file = png::EncodeBitmapImage(picture.bitmapFile.data());
+  const std::vector<std::uint8_t>& bitmapFile = picture.BitmapFile();
+  if (picture.IsNull() || bitmapFile.size() != kBitmapFileBytes) return QByteArray();
+  const png::EncodedFile file = png::EncodeBitmapImage(bitmapFile.data());
   if (!file.error.empty()) return QByteArray();
   return QByteArray(reinterpret_cast<const char*>(file.bytes.data()),
                     static_cast<qsizetype>(file.bytes.size()));

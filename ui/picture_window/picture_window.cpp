@@ -43,11 +43,14 @@ CPictureWindow::CPictureWindow(QWidget* owner) : QAbstractScrollArea(owner) {
 }
 
 void CPictureWindow::SetPicture(const ui::ShownPicture& picture) {
-  if (picture.IsNull()) return;
+  if (picture.IsNull() && picture.missing.isEmpty()) return;
   const bool resized = m_picture.pixels.size() != picture.pixels.size();
   m_picture = picture;
-  const QString title =
-      QStringLiteral("%1 (%2 of %3)").arg(picture.Name()).arg(picture.number).arg(picture.count);
+  const QString title = picture.IsNull() ? picture.missing
+                                         : QStringLiteral("%1 (%2 of %3)")
+                                               .arg(picture.Name())
+                                               .arg(picture.number)
+                                               .arg(picture.count);
   setWindowTitle(title);
   viewport()->setAccessibleName(title);
   if (resized) UpdateScrollBars();
@@ -218,6 +221,12 @@ void CPictureWindow::paintEvent(QPaintEvent* event) {
   const QRect shown = exposed & m_frameRect;
   if (!shown.isEmpty())
     painter.drawImage(shown.topLeft(), m_frame, shown.translated(-m_frameRect.topLeft()));
+  if (m_picture.IsNull() && !m_picture.missing.isEmpty()) {
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(LineColour());
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_picture.missing);
+  }
 }
 
 // The visible part of the picture in device pixels, every picture pixel a block of

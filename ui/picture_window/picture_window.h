@@ -22,7 +22,9 @@ class CPictureWindow : public QAbstractScrollArea {
   // `owner` is the window it belongs to (it stays usable while the owner runs modally).
   explicit CPictureWindow(QWidget* owner = nullptr);
 
-  // Shows `picture`, titled "DaubrixImageN (N of M)". A null picture changes nothing.
+  // Shows `picture`, titled "DaubrixImageN (N of M)". A null picture with a line says
+  // it on the background instead, titled the same, and gives nothing to copy or drag; a
+  // null picture without one changes nothing.
   void SetPicture(const ui::ShownPicture& picture);
   const ui::ShownPicture& Picture() const { return m_picture; }
 
@@ -37,8 +39,10 @@ class CPictureWindow : public QAbstractScrollArea {
   // Where the picture's top left pixel lands in the view, in device pixels.
   QPoint PictureOffset() const;
 
-  // Around the picture: a neutral dark grey, whatever the theme.
+  // Around the picture: a neutral dark grey, whatever the theme; the line in place of a
+  // missing picture is drawn in a light grey.
   static QColor Background() { return QColor(0x40, 0x40, 0x40); }
+  static QColor LineColour() { return QColor(0xD0, 0xD0, 0xD0); }
 
  signals:
   void stepRequested(CPictureWindow::Step step);

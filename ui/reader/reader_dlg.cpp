@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QShortcut>
+#include <memory>
 
 #include "platform/qt_dc.h"
 #include "platform/qt_expose.h"
@@ -11,8 +12,8 @@
 #include "ui/controls/button.h"
 #include "ui/controls/link_label.h"
 #include "ui/controls/strip_control.h"
+#include "ui/reader/large_view_actions.h"
 #include "ui/reader/reader_layout.h"
-#include "ui/reader/view_extras.h"
 #include "ui/resources/links.h"
 #include "ui/resources/texts.h"
 
@@ -41,6 +42,27 @@ const Command kCommands[] = {
     {&CReaderDlg::OnWhereImages, IDC_WHERE_IMAGES, 0, {}},
 };
 
+// The reader window as the large view's actions see it.
+class Host : public ui::reader::ViewHost {
+ public:
+  explicit Host(CReaderDlg* dlg) : m_dlg(dlg) {}
+  QWidget* Window() const override { return m_dlg; }
+  QWidget* ClientArea() const override { return m_dlg->ClientArea(); }
+  std::int32_t CurrentPicture() const override { return m_dlg->Current(); }
+  std::int32_t PictureCount() const override { return m_dlg->ImageCount(); }
+  void Step(CPictureWindow::Step step) override {
+    switch (step) {
+      case CPictureWindow::Step::Next: m_dlg->RunCommand(&CReaderDlg::OnNextImage); break;
+      case CPictureWindow::Step::Previous: m_dlg->RunCommand(&CReaderDlg::OnPrevImage); break;
+      case CPictureWindow::Step::First: m_dlg->RunCommand(&CReaderDlg::OnFirstImage); break;
+      case CPictureWindow::Step::Last: m_dlg->RunCommand(&CReaderDlg::OnLastImage); break;
+    }
+  }
+
+ private:
+  CReaderDlg* m_dlg;
+};
+
 }  // namespace
 
 CReaderDlg::CReaderDlg(QWidget* parent)
@@ -52,7 +74,8 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   });
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) FocusFirstControl();
-  new CViewExtras(this, m_largeView);  // the picture window, copy, drag out, the tooltip
+  // The picture window, copy, drag out, the tooltip.
+  m_viewActions = new ui::reader::LargeViewActions(std::make_unique<Host>(this), m_largeView);
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }
@@ -122,7 +145,11 @@ void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) {
   Dispatch([this, handler] { (this->*handler)(); });
 }
 
-void CReaderDlg::Dispatch(const std::function<void()>& command) { m_repaint.RunCommand(command); }
+void CReaderDlg::Dispatch(const std::function<void()>& command) {
+  m_repaint.RunCommand(command);
+  // A command may have moved the current picture without drawing it.
+  if (m_viewActions) m_viewActions->Follow();
+}
 
 QIcon CReaderDlg::OnQueryDragIcon() const {
   // No platform here drags a minimised window; the icon is there for whoever asks.

@@ -19,6 +19,9 @@
 
 class CLinkLabel;
 class CStripControl;
+namespace ui::reader {
+class LargeViewActions;
+}
 
 class CReaderDlg : public ui::TemplateDialog {
   Q_OBJECT
@@ -125,4 +128,5 @@ class CReaderDlg : public ui::TemplateDialog {
   ui::LargeView m_largeView;
   ui::StripView m_stripView;
   ui::RepaintSequence m_repaint;
+  ui::reader::LargeViewActions* m_viewActions = nullptr;  // a child of the window
 };

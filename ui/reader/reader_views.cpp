@@ -81,7 +81,7 @@ void CReaderDlg::DefaultPaint() {
 }
 
 bool CReaderDlg::ShowImage(std::int32_t index) {
-  if (!m_largeView.Show(m_database, index)) return false;
+  if (!m_largeView.Show(m_database, index, m_imageCount)) return false;
   MarkSelection(false);
   DescribeViews();
   return true;
