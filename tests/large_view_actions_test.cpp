@@ -36,7 +36,7 @@ struct Opened {
     return *reader.dlg.findChild<ui::reader::LargeViewActions*>();
   }
   QWidget* OverView() { return reader.dlg.childAt(readertest::LargeViewRect().center()); }
-  CPictureWindow* Window() { return Extras().PictureWindow(); }
+  ui::picture_window::PictureWindow* Window() { return Extras().PictureWindow(); }
   // The large view shows picture n, pixel for pixel.
   ::testing::AssertionResult ViewShows(int n) {
     const QImage view =
@@ -180,9 +180,9 @@ TEST(LargeViewActions, TheTooltipOverTheLargeViewNamesThePicture) {
 
 // The picture window's view shows a line on its background: grey pixels only, and some
 // that are not the background.
-::testing::AssertionResult ShowsALine(CPictureWindow& window) {
+::testing::AssertionResult ShowsALine(ui::picture_window::PictureWindow& window) {
   const QImage view = picturetest::Shown(window);
-  const QRgb back = CPictureWindow::Background().rgb();
+  const QRgb back = ui::picture_window::PictureWindow::Background().rgb();
   bool text = false;
   for (int y = 0; y < view.height(); ++y) {
     for (int x = 0; x < view.width(); ++x) {

@@ -26,9 +26,9 @@ inline std::string PatternDatabase(const fixture::TempDir& dir, int count) {
 }
 
 // Picture `index` of the file as the windows get it, decoded here by Qt's own BMP reader.
-inline ui::ShownPicture Picture(const std::string& path, int index, int count) {
+inline ui::common::ShownPicture Picture(const std::string& path, int index, int count) {
   const fixture::Bytes bitmap = readertest::BitmapImage(path, index);
-  ui::ShownPicture picture;
+  ui::common::ShownPicture picture;
   const QImage decoded = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()), "BMP");
   if (decoded.isNull()) return picture;
   picture.pixels = decoded.convertToFormat(QImage::Format_RGB32);
@@ -39,7 +39,7 @@ inline ui::ShownPicture Picture(const std::string& path, int index, int count) {
 }
 
 // The view as painted, in device pixels.
-inline QImage Shown(CPictureWindow& window) {
+inline QImage Shown(ui::picture_window::PictureWindow& window) {
   QImage image = window.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   image.setDevicePixelRatio(1);
   return image;
@@ -49,7 +49,7 @@ inline QImage Shown(CPictureWindow& window) {
 // background around it; the first pixel that differs is reported.
 inline ::testing::AssertionResult ShowsBlocks(const QImage& view, const QImage& picture, int m,
                                               QPoint at) {
-  const QRgb back = CPictureWindow::Background().rgb();
+  const QRgb back = ui::picture_window::PictureWindow::Background().rgb();
   for (int y = 0; y < view.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(view.constScanLine(y));
     for (int x = 0; x < view.width(); ++x) {

@@ -17,6 +17,8 @@
 
 #include "tests/reader_test_helpers.h"
 
+namespace navigation = ui::reader::navigation;
+
 namespace {
 
 using readertest::Reader;

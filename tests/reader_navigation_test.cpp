@@ -24,7 +24,7 @@ enum class Do { Next, Prev, Left, Right, Click };
 // A click on the strip: the pointer rests at x while the press itself is reported
 // elsewhere; the handler goes by where the pointer is.
 void ClickStrip(Reader& reader, int x) {
-  CStripControl* strip = reader.dlg.Strip();
+  ui::controls::StripControl* strip = reader.dlg.Strip();
   QCursor::setPos(strip->mapToGlobal(QPoint(x, 30)));
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(340, 10));
 }
@@ -181,7 +181,7 @@ TEST(ReaderNavigation, ADoubleClickCountsAsOneClick) {
   reader.dlg.show();
   readertest::HandleEvents();
   reader.Open(dir.Write("db.PDB", SolidDatabase(20)));
-  QSignalSpy clicks(reader.dlg.Strip(), &CStripControl::clicked);
+  QSignalSpy clicks(reader.dlg.Strip(), &ui::controls::StripControl::clicked);
   QCursor::setPos(reader.dlg.Strip()->mapToGlobal(QPoint(160, 30)));
   // A double click arrives as a press and release, then the double-click press.
   QTest::mouseClick(reader.dlg.Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(160, 30));

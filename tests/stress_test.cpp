@@ -118,7 +118,7 @@ void Press(CReaderDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgI
 
 // The pointer rests at column x of the strip when the press is handled.
 void ClickStrip(CReaderDlg& dlg, int x) {
-  CStripControl* strip = dlg.Strip();
+  ui::controls::StripControl* strip = dlg.Strip();
   QCursor::setPos(strip->mapToGlobal(QPoint(x, 30)));
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(x, 30));
 }

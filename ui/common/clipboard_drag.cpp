@@ -22,7 +22,7 @@
 #include "platform/file_writer.h"
 #include "ui/common/export_formats.h"
 
-namespace ui {
+namespace ui::common {
 namespace {
 
 // What a signal handler may remove: the folder and the one file in it, as plain bytes.
@@ -195,4 +195,4 @@ bool DragStarter::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-}  // namespace ui
+}  // namespace ui::common

@@ -14,7 +14,7 @@
 class QMimeData;
 class QWidget;
 
-namespace ui {
+namespace ui::common {
 
 // The picture's data for the clipboard or a drop; nullptr for a null picture. With
 // `asFile`, its PNG file is written into the drag folder and named in a text/uri-list.
@@ -50,4 +50,4 @@ class DragStarter : public QObject {
   bool m_armed = false;
 };
 
-}  // namespace ui
+}  // namespace ui::common

@@ -11,7 +11,7 @@
 #include "png/bitmap_png.h"
 #include "ui/common/folder_settings.h"
 
-namespace ui {
+namespace ui::common {
 
 const char kSaveFilter[] = "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (*.*)|*.*||";
 
@@ -113,4 +113,4 @@ QByteArray PngFile(const ShownPicture& picture) {
                     static_cast<qsizetype>(file.bytes.size()));
 }
 
-}  // namespace ui
+}  // namespace ui::common

@@ -10,7 +10,7 @@
 #include "platform/prompts.h"
 #include "ui/common/shown_picture.h"
 
-namespace ui {
+namespace ui::common {
 
 // Bitmap first (selected when the dialog opens), PNG, everything last.
 extern const char kSaveFilter[];
@@ -57,4 +57,4 @@ bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::i
 // database's bitmap file image).
 QByteArray PngFile(const ShownPicture& picture);
 
-}  // namespace ui
+}  // namespace ui::common

@@ -2,7 +2,7 @@
 
 #include "picture/picture.h"
 
-namespace ui {
+namespace ui::common {
 
 QString ShownPicture::Name() const { return QStringLiteral("DaubrixImage%1").arg(number); }
 
@@ -34,4 +34,4 @@ ShownPicture TakeShownPicture(CPicture& picture, std::int32_t index, std::int32_
   return shown;
 }
 
-}  // namespace ui
+}  // namespace ui::common

@@ -12,7 +12,7 @@
 
 class CPicture;
 
-namespace ui {
+namespace ui::common {
 
 struct ShownPicture {
   QImage pixels;  // upright, Format_RGB32; null without a picture
@@ -39,4 +39,4 @@ struct ShownPicture {
 // shared, and its bytes, taken from it. Null when it holds no picture.
 ShownPicture TakeShownPicture(CPicture& picture, std::int32_t index, std::int32_t count);
 
-}  // namespace ui
+}  // namespace ui::common

@@ -4,7 +4,7 @@
 #include "platform/qt_dc.h"
 #include "ui/reader/reader_layout.h"
 
-namespace ui {
+namespace ui::reader {
 
 bool LargeView::Show(CImageDatabase& database, std::int32_t index, std::int32_t count) {
   CPicture picture;
@@ -21,7 +21,7 @@ bool LargeView::Show(CImageDatabase& database, std::int32_t index, std::int32_t 
       *bytes == m_last.BitmapFile()) {
     m_shown = m_last;
   } else {
-    m_shown = TakeShownPicture(picture, index, count);
+    m_shown = common::TakeShownPicture(picture, index, count);
     if (!m_shown.IsNull()) m_last = m_shown;
   }
   if (onShown) onShown(m_shown);
@@ -31,7 +31,7 @@ bool LargeView::Show(CImageDatabase& database, std::int32_t index, std::int32_t 
 void LargeView::Erase(const QColor& face) {
   m_area->EraseSurface(face);
   m_shownIndex = -1;
-  m_shown = ShownPicture();
+  m_shown = common::ShownPicture();
   if (onErased) onErased();
 }
 
@@ -46,4 +46,4 @@ void LargeView::Describe(std::int32_t imageCount) {
           : QStringLiteral("No picture shown"));
 }
 
-}  // namespace ui
+}  // namespace ui::reader

@@ -13,7 +13,7 @@ namespace platform {
 class SurfaceWidget;
 }
 
-namespace ui {
+namespace ui::reader {
 
 class LargeView {
  public:
@@ -29,19 +29,19 @@ class LargeView {
 
   // The picture the view shows, as drawn; null after an erase, or when what was read did
   // not decode.
-  const ShownPicture& Shown() const { return m_shown; }
+  const common::ShownPicture& Shown() const { return m_shown; }
 
   // Told of each picture drawn, with what Shown() now holds, and of each erase.
-  std::function<void(const ShownPicture& shown)> onShown;
+  std::function<void(const common::ShownPicture& shown)> onShown;
   std::function<void()> onErased;
 
  private:
   platform::SurfaceWidget* m_area = nullptr;
   std::int32_t m_shownIndex = -1;  // the picture last drawn
-  ShownPicture m_shown;
+  common::ShownPicture m_shown;
   // The picture last drawn, kept through an erase: drawn again unchanged (a repaint), the
   // view hands out the same picture as before.
-  ShownPicture m_last;
+  common::ShownPicture m_last;
 };
 
-}  // namespace ui
+}  // namespace ui::reader

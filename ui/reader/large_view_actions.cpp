@@ -19,7 +19,7 @@ LargeViewActions::LargeViewActions(std::unique_ptr<ViewHost> host, LargeView& vi
       m_view(view),
       m_rect(layout::kViewLeft, layout::kViewTop, layout::kViewWidth, layout::kViewHeight) {
   QWidget* window = m_host->Window();
-  view.onShown = [this](const ShownPicture&) { Follow(); };
+  view.onShown = [this](const common::ShownPicture&) { Follow(); };
   // An erase is followed by a drawing or by nothing: the window follows once it is over.
   view.onErased = [this] { FollowLater(); };
   // F: no button's mnemonic (Alt+X, Alt+A) and no other key of the window.
@@ -41,14 +41,14 @@ LargeViewActions::LargeViewActions(std::unique_ptr<ViewHost> host, LargeView& vi
 
 void LargeViewActions::Watch(QWidget* widget) {
   widget->installEventFilter(this);
-  new DragStarter(
+  new common::DragStarter(
       widget,
       [this, widget] {
         return QRect(widget->mapFrom(m_host->Window(), m_rect.topLeft()), m_rect.size());
       },
       [this, widget] {
-        const ShownPicture picture = Current();
-        if (!picture.IsNull()) DragPicture(widget, picture);
+        const common::ShownPicture picture = Current();
+        if (!picture.IsNull()) common::DragPicture(widget, picture);
       });
 }
 
@@ -56,18 +56,19 @@ bool LargeViewActions::OverView(QWidget* widget, QPoint at) const {
   return m_rect.contains(widget->mapTo(m_host->Window(), at));
 }
 
-ShownPicture LargeViewActions::Current() const {
+common::ShownPicture LargeViewActions::Current() const {
   const std::int32_t count = m_host->PictureCount();
-  if (count <= 0) return ShownPicture::Missing(QStringLiteral("No pictures"));
+  if (count <= 0) return common::ShownPicture::Missing(QStringLiteral("No pictures"));
   const std::int32_t current = m_host->CurrentPicture();
-  const ShownPicture& shown = m_view.Shown();
+  const common::ShownPicture& shown = m_view.Shown();
   if (!shown.IsNull() && shown.number == current + 1 && shown.count == count) return shown;
-  return ShownPicture::Missing(QStringLiteral("Picture %1 cannot be read").arg(current + 1));
+  return common::ShownPicture::Missing(
+      QStringLiteral("Picture %1 cannot be read").arg(current + 1));
 }
 
 void LargeViewActions::Follow() {
   if (!m_window || !m_window->isVisible()) return;
-  const ShownPicture current = Current();
+  const common::ShownPicture current = Current();
   // A repaint draws the same picture again: the picture window keeps what it shows.
   if (!current.SameAs(m_window->Picture())) m_window->SetPicture(current);
 }
@@ -85,12 +86,12 @@ void LargeViewActions::FollowLater() {
 }
 
 void LargeViewActions::OpenPictureWindow() {
-  const ShownPicture picture = Current();
+  const common::ShownPicture picture = Current();
   if (picture.IsNull()) return;
   if (!m_window) {
-    m_window = new CPictureWindow(m_host->Window());
-    connect(m_window, &CPictureWindow::stepRequested, this,
-            [this](CPictureWindow::Step step) { m_host->Step(step); });
+    m_window = new picture_window::PictureWindow(m_host->Window());
+    connect(m_window, &picture_window::PictureWindow::stepRequested, this,
+            [this](picture_window::PictureWindow::Step step) { m_host->Step(step); });
   }
   m_window->SetPicture(picture);
   m_window->show();
@@ -98,7 +99,7 @@ void LargeViewActions::OpenPictureWindow() {
   m_window->activateWindow();
 }
 
-void LargeViewActions::CopyPicture() const { ui::CopyPicture(Current()); }
+void LargeViewActions::CopyPicture() const { common::CopyPicture(Current()); }
 
 bool LargeViewActions::eventFilter(QObject* watched, QEvent* event) {
   QWidget* window = m_host->Window();
@@ -122,7 +123,7 @@ bool LargeViewActions::eventFilter(QObject* watched, QEvent* event) {
   } else if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (OverView(widget, help->pos())) {
-      const ShownPicture current = Current();
+      const common::ShownPicture current = Current();
       if (m_host->PictureCount() > 0) {
         const QString text =
             current.IsNull()

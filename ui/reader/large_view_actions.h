@@ -14,11 +14,9 @@
 #include "ui/picture_window/picture_window.h"
 #include "ui/reader/view_host.h"
 
-namespace ui {
-class LargeView;
-}
-
 namespace ui::reader {
+
+class LargeView;
 
 class LargeViewActions : public QObject {
   Q_OBJECT
@@ -36,9 +34,9 @@ class LargeViewActions : public QObject {
   void CopyPicture() const;
 
   // The current picture as the large view shows it; without one, null and why.
-  ShownPicture Current() const;
+  common::ShownPicture Current() const;
   // The picture window once opened, else null.
-  CPictureWindow* PictureWindow() const { return m_window; }
+  picture_window::PictureWindow* PictureWindow() const { return m_window; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,7 +51,7 @@ class LargeViewActions : public QObject {
   std::unique_ptr<ViewHost> m_host;
   const LargeView& m_view;
   QRect m_rect;  // the large view in the window's coordinates
-  QPointer<CPictureWindow> m_window;
+  QPointer<picture_window::PictureWindow> m_window;
   bool m_followPosted = false;
 };
 

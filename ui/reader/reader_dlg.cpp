@@ -17,6 +17,8 @@
 #include "ui/resources/links.h"
 #include "ui/resources/texts.h"
 
+namespace layout = ui::reader::layout;
+
 namespace {
 
 // The user's commands: the push button that gives each, the bitmap on that button and
@@ -50,12 +52,20 @@ class Host : public ui::reader::ViewHost {
   QWidget* ClientArea() const override { return m_dlg->ClientArea(); }
   std::int32_t CurrentPicture() const override { return m_dlg->Current(); }
   std::int32_t PictureCount() const override { return m_dlg->ImageCount(); }
-  void Step(CPictureWindow::Step step) override {
+  void Step(ui::picture_window::PictureWindow::Step step) override {
     switch (step) {
-      case CPictureWindow::Step::Next: m_dlg->RunCommand(&CReaderDlg::OnNextImage); break;
-      case CPictureWindow::Step::Previous: m_dlg->RunCommand(&CReaderDlg::OnPrevImage); break;
-      case CPictureWindow::Step::First: m_dlg->RunCommand(&CReaderDlg::OnFirstImage); break;
-      case CPictureWindow::Step::Last: m_dlg->RunCommand(&CReaderDlg::OnLastImage); break;
+      case ui::picture_window::PictureWindow::Step::Next:
+        m_dlg->RunCommand(&CReaderDlg::OnNextImage);
+        break;
+      case ui::picture_window::PictureWindow::Step::Previous:
+        m_dlg->RunCommand(&CReaderDlg::OnPrevImage);
+        break;
+      case ui::picture_window::PictureWindow::Step::First:
+        m_dlg->RunCommand(&CReaderDlg::OnFirstImage);
+        break;
+      case ui::picture_window::PictureWindow::Step::Last:
+        m_dlg->RunCommand(&CReaderDlg::OnLastImage);
+        break;
     }
   }
 
@@ -81,7 +91,7 @@ CReaderDlg::CReaderDlg(QWidget* parent)
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }
 
 void CReaderDlg::DoDataExchange() {
-  m_strip = qobject_cast<CStripControl*>(GetDlgItem(IDC_STRIP));
+  m_strip = qobject_cast<ui::controls::StripControl*>(GetDlgItem(IDC_STRIP));
   m_stripView.Attach(m_strip);
   m_largeView.Attach(ClientArea());
   m_downloadLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_DOWNLOAD_LINK));
@@ -105,7 +115,7 @@ bool CReaderDlg::OnInitDialog() {
   setWindowIcon(m_icon);  // one call sets both the large and the small icon
   for (const Command& c : kCommands) {
     if (c.bitmap == 0) continue;
-    qobject_cast<CButton*>(GetDlgItem(c.id))->SetBitmap(LoadBitmapResource(c.bitmap));
+    qobject_cast<ui::controls::Button*>(GetDlgItem(c.id))->SetBitmap(LoadBitmapResource(c.bitmap));
   }
   return true;
 }
@@ -125,7 +135,7 @@ void CReaderDlg::ConnectCommands() {
     shortcut->setAutoRepeat(true);
     connect(shortcut, &QShortcut::activated, this, [this, handler] { RunCommand(handler); });
   }
-  connect(m_strip, &CStripControl::clicked, this,
+  connect(m_strip, &ui::controls::StripControl::clicked, this,
           [this] { RunCommand(&CReaderDlg::OnStripClicked); });
   setAcceptDrops(true);
   // On a screen of another resolution both views are drawn anew.

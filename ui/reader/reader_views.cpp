@@ -6,6 +6,9 @@
 #include "ui/common/folder_settings.h"
 #include "ui/reader/reader_dlg.h"
 
+namespace navigation = ui::reader::navigation;
+namespace folders = ui::common::folders;
+
 void CReaderDlg::OnOpenDatabase() {
   platform::FileDialogRequest request;
   request.owner = this;

@@ -20,7 +20,7 @@ class ViewHost {
   virtual std::int32_t CurrentPicture() const = 0;
   virtual std::int32_t PictureCount() const = 0;
   // Runs the window's own command for `step`.
-  virtual void Step(CPictureWindow::Step step) = 0;
+  virtual void Step(picture_window::PictureWindow::Step step) = 0;
 };
 
 }  // namespace ui::reader
