@@ -178,24 +178,6 @@ TEST(LargeViewActions, TheTooltipOverTheLargeViewNamesThePicture) {
 // The picture window and the hand-outs show the reader's current picture or nothing:
 // never one of a file no longer open, nor one the reader has moved away from.
 
-// The picture window's view shows a line on its background: grey pixels only, and some
-// that are not the background.
-::testing::AssertionResult ShowsALine(ui::picture_window::PictureWindow& window) {
-  const QImage view = picturetest::Shown(window);
-  const QRgb back = ui::picture_window::PictureWindow::Background().rgb();
-  bool text = false;
-  for (int y = 0; y < view.height(); ++y) {
-    for (int x = 0; x < view.width(); ++x) {
-      const QRgb p = view.pixel(x, y);
-      if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
-        return ::testing::AssertionFailure() << "a picture's pixel at " << x << "," << y;
-      text = text || (p & 0xFFFFFF) != (back & 0xFFFFFF);
-    }
-  }
-  if (!text) return ::testing::AssertionFailure() << "nothing but the background";
-  return ::testing::AssertionSuccess();
-}
-
 // Nothing to copy, from the reader window or the picture window, and nothing to drag.
 void ExpectNothingHandedOut(Opened& o) {
   QApplication::clipboard()->setText(QStringLiteral("kept"));
@@ -236,7 +218,7 @@ TEST(LargeViewActions, AnotherFileWithoutAShowablePictureLeavesNothingOfTheOldOn
                              : o.reader.dlg.ImageCount() > 0 ? "Picture 1 cannot be read"
                                                              : "No pictures";
     EXPECT_EQ(o.Window()->windowTitle().toStdString(), line);
-    EXPECT_TRUE(ShowsALine(*o.Window()));
+    EXPECT_TRUE(picturetest::ShowsALine(*o.Window()));
     ExpectNothingHandedOut(o);
     // Back to a database that can be shown: its picture again.
     o.reader.Open(o.path);
@@ -288,7 +270,7 @@ TEST(LargeViewActions, ThePictureWindowFollowsTheReaderOverPicturesThatCannotBeR
     EXPECT_EQ(QToolTip::text().toStdString(), tip);
     QToolTip::hideText();
     if (s.current >= 9) {
-      EXPECT_TRUE(ShowsALine(*o.Window()));
+      EXPECT_TRUE(picturetest::ShowsALine(*o.Window()));
       ExpectNothingHandedOut(o);
     } else {
       EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, s.current, 12).pixels);

@@ -68,4 +68,22 @@ inline ::testing::AssertionResult ShowsBlocks(const QImage& view, const QImage& 
   return ::testing::AssertionSuccess();
 }
 
+// The picture window's view shows a line on its background: grey pixels only, and some
+// that are not the background.
+inline ::testing::AssertionResult ShowsALine(ui::picture_window::PictureWindow& window) {
+  const QImage view = picturetest::Shown(window);
+  const QRgb back = ui::picture_window::PictureWindow::Background().rgb();
+  bool text = false;
+  for (int y = 0; y < view.height(); ++y) {
+    for (int x = 0; x < view.width(); ++x) {
+      const QRgb p = view.pixel(x, y);
+      if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+        return ::testing::AssertionFailure() << "a picture's pixel at " << x << "," << y;
+      text = text || (p & 0xFFFFFF) != (back & 0xFFFFFF);
+    }
+  }
+  if (!text) return ::testing::AssertionFailure() << "nothing but the background";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace picturetest

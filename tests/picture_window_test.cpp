@@ -212,4 +212,22 @@ TEST(PictureWindow, WithoutAPictureCtrlCLeavesTheClipboardAlone) {
       readertest::AllPixels(view, view.rect(), ui::picture_window::PictureWindow::Background()));
 }
 
+TEST(PictureWindow, WithoutItsPictureItShowsWhyAndHasNothingToCopy) {
+  Fixture f;
+  f.window.SetPicture(
+      ui::common::ShownPicture::Missing(QStringLiteral("Picture 4 cannot be read")));
+  readertest::HandleEvents();
+  EXPECT_EQ(f.window.windowTitle().toStdString(), "Picture 4 cannot be read");
+  EXPECT_EQ(f.window.viewport()->accessibleName().toStdString(), "Picture 4 cannot be read");
+  EXPECT_TRUE(f.window.Picture().IsNull()) << "nothing to drag";
+  EXPECT_TRUE(picturetest::ShowsALine(f.window));
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  QTest::keyClick(&f.window, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
+  // A picture again: shown as before.
+  f.window.SetPicture(Picture(f.path, 2, 5));
+  EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage3 (3 of 5)");
+  EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 2, QPoint(180, 94)));
+}
+
 }  // namespace
