@@ -19,7 +19,7 @@ constexpr int kScreenW = 3840;
 constexpr int kScreenH = 2160;
 
 // Pattern picture `seed` as the windows get it.
-ui::ShownPicture Pattern(std::uint32_t seed) {
+ui::common::ShownPicture Pattern(std::uint32_t seed) {
   const fixture::Bytes pixels = fixture::PatternPicture(seed);
   QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
   for (int y = 0; y < kImageHeight; ++y) {
@@ -29,7 +29,7 @@ ui::ShownPicture Pattern(std::uint32_t seed) {
       line[x] = qRgb(e.red, e.green, e.blue);
     }
   }
-  ui::ShownPicture picture;
+  ui::common::ShownPicture picture;
   picture.pixels = image;
   picture.number = static_cast<std::int32_t>(seed);
   picture.count = 2;
@@ -37,8 +37,8 @@ ui::ShownPicture Pattern(std::uint32_t seed) {
 }
 
 struct FullScreen {
-  CPictureWindow window;
-  ui::ShownPicture pictures[2] = {Pattern(1), Pattern(2)};
+  ui::picture_window::PictureWindow window;
+  ui::common::ShownPicture pictures[2] = {Pattern(1), Pattern(2)};
   QImage target{kScreenW, kScreenH, QImage::Format_RGB32};
 
   FullScreen() {
@@ -71,9 +71,9 @@ void BM_PictureWindowRepaint(benchmark::State& state) {
   }
   // The last picture shown is where it belongs.
   const int m = 8, left = (kScreenW - 320 * m) / 2, top = (kScreenH - 256 * m) / 2;
-  const ui::ShownPicture& last = screen.pictures[next ^ 1];
+  const ui::common::ShownPicture& last = screen.pictures[next ^ 1];
   if (screen.target.pixel(left + 5 * m, top + 7 * m) != last.pixels.pixel(5, 7) ||
-      screen.target.pixel(0, 0) != CPictureWindow::Background().rgb()) {
+      screen.target.pixel(0, 0) != ui::picture_window::PictureWindow::Background().rgb()) {
     state.SkipWithError("the repaint did not show the picture");
   }
 }
@@ -91,7 +91,7 @@ void BM_PictureWindowShowAgain(benchmark::State& state) {
 BENCHMARK(BM_PictureWindowShowAgain)->Unit(benchmark::kMillisecond);
 
 void BM_NearestNeighbourFloor(benchmark::State& state) {
-  const ui::ShownPicture pictures[2] = {Pattern(1), Pattern(2)};
+  const ui::common::ShownPicture pictures[2] = {Pattern(1), Pattern(2)};
   int next = 1;
   for (auto _ : state) {
     QImage scaled = pictures[next].pixels.scaled(320 * 8, 256 * 8, Qt::IgnoreAspectRatio,

@@ -355,6 +355,16 @@ std::vector<std::uint8_t> PngFileOf(const std::uint8_t* bitmapFile, std::size_t 
   return std::move(file.bytes);
 }
 
+QImage CPicture::Pixels() { return m_picture ? m_picture->Image() : QImage(); }
+
+std::vector<std::uint8_t> CPicture::TakeBytes() {
+  std::vector<std::uint8_t> bytes;
+  if (!m_picture) return bytes;
+  m_picture->Image();  // the pixels are decoded from the bytes while it has them
+  bytes.swap(m_picture->bytes);
+  return bytes;
+}
+
 bool LoadPicture(CImageDatabase& database, std::int32_t n, CPicture& picture) {
   const std::uint8_t* image = nullptr;
   std::int32_t imageSize = 0;

@@ -12,6 +12,7 @@ namespace platform {
 class CDC;
 }
 class CImageDatabase;
+class QImage;
 
 class CPicture {
  public:
@@ -54,6 +55,13 @@ class CPicture {
   bool HasPicture() const { return m_picture != nullptr; }
   // The bytes the picture was made from, which SaveToBitmapFile writes; null without one.
   const std::vector<std::uint8_t>* Bytes() const;
+
+  // What the picture shows, kept past the object without a copy: its pixels, upright in
+  // Format_RGB32 and shared (decoded now if no drawing did yet), null without a picture;
+  // and the bytes they were made from, handed over (the picture keeps its pixels but no
+  // bytes after: take them once it is drawn, not before saving it).
+  QImage Pixels();
+  std::vector<std::uint8_t> TakeBytes();
 
   std::int32_t m_height = 0;
   std::int32_t m_width = 0;

@@ -86,7 +86,7 @@ TEST(ArtworkHighResolution, TheWindowsShowTheDoubledArtworkPixelForPixel) {
   };
   for (const auto& [control, bitmap] : faces) {
     SCOPED_TRACE(bitmap);
-    auto* button = qobject_cast<CButton*>(reader.dlg.GetDlgItem(control));
+    auto* button = qobject_cast<ui::controls::Button*>(reader.dlg.GetDlgItem(control));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(Contains(button->grab().toImage(), Doubled(bitmap)));
   }

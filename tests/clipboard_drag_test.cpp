@@ -30,8 +30,8 @@ using readertest::Decoded;
 
 TEST(ClipboardDrag, ADraggedPictureIsPngDataAndAFileInAPrivateFolder) {
   Pictures p;
-  const ui::ShownPicture first = picturetest::Picture(p.path, 1, 3);
-  std::unique_ptr<QMimeData> data(ui::PictureMimeData(first, true));
+  const ui::common::ShownPicture first = picturetest::Picture(p.path, 1, 3);
+  std::unique_ptr<QMimeData> data(ui::common::PictureMimeData(first, true));
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(Decoded(data->data(QStringLiteral("image/png"))), first.pixels);
   ASSERT_EQ(data->urls().size(), 1);
@@ -39,34 +39,34 @@ TEST(ClipboardDrag, ADraggedPictureIsPngDataAndAFileInAPrivateFolder) {
   ASSERT_TRUE(url.isLocalFile());
   const QFileInfo file(url.toLocalFile());
   EXPECT_EQ(file.fileName().toStdString(), "DaubrixImage2.png");
-  EXPECT_EQ(file.absolutePath(), ui::DragFolder());
+  EXPECT_EQ(file.absolutePath(), ui::common::DragFolder());
   QFile read(file.absoluteFilePath());
   ASSERT_TRUE(read.open(QIODevice::ReadOnly));
   EXPECT_EQ(read.readAll(), data->data(QStringLiteral("image/png")));
   struct stat info {};
-  ASSERT_EQ(::stat(QFile::encodeName(ui::DragFolder()).constData(), &info), 0);
+  ASSERT_EQ(::stat(QFile::encodeName(ui::common::DragFolder()).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u) << "only the user may look in";
 
   // The next drag replaces the file: the folder holds one picture only.
-  const ui::ShownPicture third = picturetest::Picture(p.path, 2, 3);
-  std::unique_ptr<QMimeData> next(ui::PictureMimeData(third, true));
+  const ui::common::ShownPicture third = picturetest::Picture(p.path, 2, 3);
+  std::unique_ptr<QMimeData> next(ui::common::PictureMimeData(third, true));
   ASSERT_NE(next, nullptr);
-  EXPECT_EQ(QDir(ui::DragFolder()).entryList(QDir::Files),
+  EXPECT_EQ(QDir(ui::common::DragFolder()).entryList(QDir::Files),
             QStringList{QStringLiteral("DaubrixImage3.png")});
 
-  const QString folder = ui::DragFolder();
-  ui::RemoveDragFolder();
+  const QString folder = ui::common::DragFolder();
+  ui::common::RemoveDragFolder();
   EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST(ClipboardDrag, ANullPictureOffersNothing) {
-  EXPECT_EQ(ui::PictureMimeData(ui::ShownPicture(), true), nullptr);
-  EXPECT_EQ(ui::PictureMimeData(ui::ShownPicture(), false), nullptr);
+  EXPECT_EQ(ui::common::PictureMimeData(ui::common::ShownPicture(), true), nullptr);
+  EXPECT_EQ(ui::common::PictureMimeData(ui::common::ShownPicture(), false), nullptr);
 }
 
 TEST(ClipboardDrag, TheFolderGoesWhenTheProgramEndsOrIsEndedBySignal) {
   Pictures p;
-  const ui::ShownPicture picture = picturetest::Picture(p.path, 0, 3);
+  const ui::common::ShownPicture picture = picturetest::Picture(p.path, 0, 3);
   struct Case {
     const char* name;
     int signal;  // 0: the program returns from main
@@ -79,7 +79,7 @@ TEST(ClipboardDrag, TheFolderGoesWhenTheProgramEndsOrIsEndedBySignal) {
     const std::optional<std::string> report =
         fixture::ReportFromChild([&picture, tempPath, signal] {
           ::setenv("TMPDIR", tempPath.c_str(), 1);
-          std::unique_ptr<QMimeData> data(ui::PictureMimeData(picture, true));
+          std::unique_ptr<QMimeData> data(ui::common::PictureMimeData(picture, true));
           if (!data || data->urls().size() != 1) return std::string("no file");
           if (!QFileInfo::exists(data->urls().front().toLocalFile()))
             return std::string("not written");
@@ -101,7 +101,7 @@ TEST(ClipboardDrag, ADragStartsFromAPressInsideTheAreaMovedFarEnough) {
   QWidget widget;
   widget.resize(400, 300);
   int started = 0;
-  new ui::DragStarter(
+  new ui::common::DragStarter(
       &widget, [] { return QRect(100, 100, 100, 100); }, [&] { ++started; });
   const int far = QApplication::startDragDistance();
   auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {

@@ -12,50 +12,51 @@
 namespace {
 
 TEST(ExportFormats, TheFilterOffersBitmapThenPngThenEverything) {
-  EXPECT_STREQ(ui::kSaveFilter,
+  EXPECT_STREQ(ui::common::kSaveFilter,
                "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (*.*)|*.*||");
 }
 
 TEST(ExportFormats, ANameEndingInPngOrBmpDecidesOtherwiseTheType) {
-  using ui::SaveFormat;
+  using ui::common::SaveFormat;
   struct Row {
     const char* name;
     int type;
     SaveFormat expected;
   } rows[] = {
-      {"sunset.bmp", ui::kBitmapType, SaveFormat::Bitmap},
-      {"sunset.png", ui::kBitmapType, SaveFormat::Png},
-      {"sunset.PNG", ui::kAllFilesType, SaveFormat::Png},
-      {"sunset.png", ui::kPngType, SaveFormat::Png},
-      {"sunset.bmp", ui::kPngType, SaveFormat::Bitmap},
-      {"sunset.BMP", ui::kPngType, SaveFormat::Bitmap},
-      {"sunset", ui::kPngType, SaveFormat::Png},
-      {"sunset", ui::kBitmapType, SaveFormat::Bitmap},
-      {"sunset", ui::kAllFilesType, SaveFormat::Bitmap},
-      {"sunset.jpg", ui::kPngType, SaveFormat::Png},
-      {"sunset.jpg", ui::kAllFilesType, SaveFormat::Bitmap},
-      {"png", ui::kBitmapType, SaveFormat::Bitmap},
-      {".png", ui::kBitmapType, SaveFormat::Png},
-      {"sunset.png.bmp", ui::kPngType, SaveFormat::Bitmap},
+      {"sunset.bmp", ui::common::kBitmapType, SaveFormat::Bitmap},
+      {"sunset.png", ui::common::kBitmapType, SaveFormat::Png},
+      {"sunset.PNG", ui::common::kAllFilesType, SaveFormat::Png},
+      {"sunset.png", ui::common::kPngType, SaveFormat::Png},
+      {"sunset.bmp", ui::common::kPngType, SaveFormat::Bitmap},
+      {"sunset.BMP", ui::common::kPngType, SaveFormat::Bitmap},
+      {"sunset", ui::common::kPngType, SaveFormat::Png},
+      {"sunset", ui::common::kBitmapType, SaveFormat::Bitmap},
+      {"sunset", ui::common::kAllFilesType, SaveFormat::Bitmap},
+      {"sunset.jpg", ui::common::kPngType, SaveFormat::Png},
+      {"sunset.jpg", ui::common::kAllFilesType, SaveFormat::Bitmap},
+      {"png", ui::common::kBitmapType, SaveFormat::Bitmap},
+      {".png", ui::common::kBitmapType, SaveFormat::Png},
+      {"sunset.png.bmp", ui::common::kPngType, SaveFormat::Bitmap},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(ui::FormatForName(r.name, r.type), r.expected) << r.name << " as type " << r.type;
+    EXPECT_EQ(ui::common::FormatForName(r.name, r.type), r.expected)
+        << r.name << " as type " << r.type;
   }
-  EXPECT_EQ(ui::FormatForType(ui::kPngType), SaveFormat::Png);
-  EXPECT_EQ(ui::FormatForType(ui::kBitmapType), SaveFormat::Bitmap);
-  EXPECT_EQ(ui::FormatForType(ui::kAllFilesType), SaveFormat::Bitmap);
-  EXPECT_STREQ(ui::Extension(SaveFormat::Png), ".png");
-  EXPECT_STREQ(ui::Extension(SaveFormat::Bitmap), ".bmp");
+  EXPECT_EQ(ui::common::FormatForType(ui::common::kPngType), SaveFormat::Png);
+  EXPECT_EQ(ui::common::FormatForType(ui::common::kBitmapType), SaveFormat::Bitmap);
+  EXPECT_EQ(ui::common::FormatForType(ui::common::kAllFilesType), SaveFormat::Bitmap);
+  EXPECT_STREQ(ui::common::Extension(SaveFormat::Png), ".png");
+  EXPECT_STREQ(ui::common::Extension(SaveFormat::Bitmap), ".bmp");
 }
 
 TEST(ExportFormats, ThePngFileHoldsThePicturesExactPixels) {
   fixture::TempDir dir;
   const std::string path = picturetest::PatternDatabase(dir, 2);
-  const ui::ShownPicture picture = picturetest::Picture(path, 1, 2);
-  const QByteArray png = ui::PngFile(picture);
+  const ui::common::ShownPicture picture = picturetest::Picture(path, 1, 2);
+  const QByteArray png = ui::common::PngFile(picture);
   ASSERT_FALSE(png.isEmpty());
   EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), picture.pixels);
-  EXPECT_TRUE(ui::PngFile(ui::ShownPicture()).isEmpty());
+  EXPECT_TRUE(ui::common::PngFile(ui::common::ShownPicture()).isEmpty());
 }
 
 TEST(ExportFormats, ThePngFileIsByteForByteWhatDxrExportWrites) {
@@ -66,7 +67,7 @@ TEST(ExportFormats, ThePngFileIsByteForByteWhatDxrExportWrites) {
       std::string("'") + DXR_EXPORT_PATH + "' -q -j 1 -o '" + out + "' '" + path + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (int n = 0; n < 3; ++n) {
-    const QByteArray png = ui::PngFile(picturetest::Picture(path, n, 3));
+    const QByteArray png = ui::common::PngFile(picturetest::Picture(path, n, 3));
     const fixture::Bytes exported =
         fixture::ReadFile(out + "/DaubrixImage" + std::to_string(n + 1) + ".png");
     ASSERT_FALSE(exported.empty());

@@ -10,6 +10,8 @@
 #include "tests/support/pdb_fixture.h"
 #include "ui/common/folder_settings.h"
 
+namespace folders = ui::common::folders;
+
 namespace {
 
 // Settings of their own, in a fresh folder.

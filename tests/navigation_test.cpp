@@ -6,6 +6,8 @@
 
 #include "ui/reader/navigation.h"
 
+namespace navigation = ui::reader::navigation;
+
 namespace {
 
 using navigation::Position;

@@ -17,7 +17,7 @@ TEST(PictureWindowHighResolution, EveryPicturePixelIsASolidBlockOfDevicePixels) 
   ASSERT_TRUE(kScaled);
   fixture::TempDir dir;
   const std::string path = picturetest::PatternDatabase(dir, 2);
-  CPictureWindow window;
+  ui::picture_window::PictureWindow window;
   window.SetPicture(picturetest::Picture(path, 1, 2));
   window.resize(700, 600);
   window.show();

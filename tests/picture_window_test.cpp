@@ -12,6 +12,8 @@
 
 #include "tests/support/picture_window_helpers.h"
 
+namespace zoom = ui::picture_window::zoom;
+
 namespace {
 
 using picturetest::Picture;
@@ -21,7 +23,7 @@ using picturetest::ShowsBlocks;
 struct Fixture {
   fixture::TempDir dir;
   std::string path = picturetest::PatternDatabase(dir, 5);
-  CPictureWindow window;
+  ui::picture_window::PictureWindow window;
 
   Fixture() {
     window.SetPicture(Picture(path, 2, 5));
@@ -135,21 +137,23 @@ TEST(PictureWindow, CtrlWheelZoomsAndAPlainWheelScrolls) {
 
 TEST(PictureWindow, ArrowsHomeAndEndAskForASteppedPicture) {
   Fixture f;
-  QSignalSpy steps(&f.window, &CPictureWindow::stepRequested);
+  QSignalSpy steps(&f.window, &ui::picture_window::PictureWindow::stepRequested);
   const Qt::Key keys[] = {Qt::Key_Right, Qt::Key_Left, Qt::Key_Home, Qt::Key_End};
   for (Qt::Key key : keys) QTest::keyClick(&f.window, key);
   ASSERT_EQ(steps.count(), 4);
-  const CPictureWindow::Step expected[] = {CPictureWindow::Step::Next,
-                                           CPictureWindow::Step::Previous,
-                                           CPictureWindow::Step::First, CPictureWindow::Step::Last};
+  const ui::picture_window::PictureWindow::Step expected[] = {
+      ui::picture_window::PictureWindow::Step::Next,
+      ui::picture_window::PictureWindow::Step::Previous,
+      ui::picture_window::PictureWindow::Step::First,
+      ui::picture_window::PictureWindow::Step::Last};
   for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(steps.at(i).at(0).value<CPictureWindow::Step>(), expected[i]);
+    EXPECT_EQ(steps.at(i).at(0).value<ui::picture_window::PictureWindow::Step>(), expected[i]);
   // The window itself shows what it is given, nothing else.
   EXPECT_EQ(f.window.Picture().number, 3);
   f.window.SetPicture(Picture(f.path, 4, 5));
   EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage5 (5 of 5)");
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 2, QPoint(180, 94)));
-  f.window.SetPicture(ui::ShownPicture());
+  f.window.SetPicture(ui::common::ShownPicture());
   EXPECT_EQ(f.window.Picture().number, 5) << "a null picture changes nothing";
 }
 
@@ -196,7 +200,7 @@ TEST(PictureWindow, CtrlCPutsTheExactPictureOnTheClipboardAsPng) {
 }
 
 TEST(PictureWindow, WithoutAPictureCtrlCLeavesTheClipboardAlone) {
-  CPictureWindow window;
+  ui::picture_window::PictureWindow window;
   window.show();
   readertest::HandleEvents();
   QApplication::clipboard()->setText(QStringLiteral("kept"));
@@ -204,7 +208,26 @@ TEST(PictureWindow, WithoutAPictureCtrlCLeavesTheClipboardAlone) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
   // Nothing but the background.
   const QImage view = Shown(window);
-  EXPECT_TRUE(readertest::AllPixels(view, view.rect(), CPictureWindow::Background()));
+  EXPECT_TRUE(
+      readertest::AllPixels(view, view.rect(), ui::picture_window::PictureWindow::Background()));
+}
+
+TEST(PictureWindow, WithoutItsPictureItShowsWhyAndHasNothingToCopy) {
+  Fixture f;
+  f.window.SetPicture(
+      ui::common::ShownPicture::Missing(QStringLiteral("Picture 4 cannot be read")));
+  readertest::HandleEvents();
+  EXPECT_EQ(f.window.windowTitle().toStdString(), "Picture 4 cannot be read");
+  EXPECT_EQ(f.window.viewport()->accessibleName().toStdString(), "Picture 4 cannot be read");
+  EXPECT_TRUE(f.window.Picture().IsNull()) << "nothing to drag";
+  EXPECT_TRUE(picturetest::ShowsALine(f.window));
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  QTest::keyClick(&f.window, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
+  // A picture again: shown as before.
+  f.window.SetPicture(Picture(f.path, 2, 5));
+  EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage3 (3 of 5)");
+  EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 2, QPoint(180, 94)));
 }
 
 }  // namespace

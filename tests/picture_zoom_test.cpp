@@ -4,6 +4,8 @@
 
 #include "ui/picture_window/picture_zoom.h"
 
+namespace zoom = ui::picture_window::zoom;
+
 namespace {
 
 TEST(PictureZoom, TheFittingMultipleIsTheLargestWholeOneThatFits) {

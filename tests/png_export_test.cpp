@@ -13,6 +13,8 @@
 #include "ui/common/export_formats.h"
 #include "ui/common/folder_settings.h"
 
+namespace folders = ui::common::folders;
+
 namespace {
 
 using readertest::Press;
@@ -40,10 +42,10 @@ TEST(PngExport, SaveImageWritesPngForThePngTypeOrANameEndingInPng) {
     int type;
     bool png;
   } cases[] = {
-      {"a.png", ui::kPngType, true},      {"b.png", ui::kBitmapType, true},
-      {"c.PNG", ui::kAllFilesType, true}, {"d", ui::kPngType, true},
-      {"e.bmp", ui::kBitmapType, false},  {"f", ui::kBitmapType, false},
-      {"g.bmp", ui::kPngType, false},     {"h.txt", ui::kAllFilesType, false},
+      {"a.png", ui::common::kPngType, true},      {"b.png", ui::common::kBitmapType, true},
+      {"c.PNG", ui::common::kAllFilesType, true}, {"d", ui::common::kPngType, true},
+      {"e.bmp", ui::common::kBitmapType, false},  {"f", ui::common::kBitmapType, false},
+      {"g.bmp", ui::common::kPngType, false},     {"h.txt", ui::common::kAllFilesType, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -64,7 +66,7 @@ TEST(PngExport, SaveAllWithThePngTypeWritesNumberedPngFilesAndSaysSo) {
   Reader reader;
   reader.Open(e.path);
   reader.prompts.Clear();
-  reader.prompts.AnswerDialog(target.File("DaubrixImage"), ui::kPngType);
+  reader.prompts.AnswerDialog(target.File("DaubrixImage"), ui::common::kPngType);
   Press(reader, IDC_SAVE_ALL);
   ASSERT_EQ(reader.prompts.messages.size(), 1u);
   EXPECT_EQ(reader.prompts.messages[0].text,
@@ -79,7 +81,7 @@ TEST(PngExport, SaveAllWithThePngTypeWritesNumberedPngFilesAndSaysSo) {
   }
   // The bitmap type, after it, writes bitmaps again.
   fixture::TempDir bitmaps;
-  reader.prompts.AnswerDialog(bitmaps.File("x"), ui::kBitmapType);
+  reader.prompts.AnswerDialog(bitmaps.File("x"), ui::common::kBitmapType);
   Press(reader, IDC_SAVE_ALL);
   EXPECT_EQ(fixture::Listing(bitmaps.Path()),
             (std::set<std::string>{"x1.bmp", "x2.bmp", "x3.bmp"}));
@@ -93,7 +95,7 @@ TEST(PngExport, SaveAllAsPngReplacesALinkAtANameAndLeavesWhatItPointsAt) {
   ASSERT_EQ(::symlink(outside.c_str(), target.File("all2.png").c_str()), 0);
   Reader reader;
   reader.Open(e.path);
-  reader.prompts.AnswerDialog(target.File("all"), ui::kPngType);
+  reader.prompts.AnswerDialog(target.File("all"), ui::common::kPngType);
   Press(reader, IDC_SAVE_ALL);
   EXPECT_TRUE(fixture::ReadFile(outside) == (fixture::Bytes{1, 2, 3}));
   struct stat info {};

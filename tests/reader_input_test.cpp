@@ -17,6 +17,8 @@
 
 #include "tests/support/reader_helpers.h"
 
+namespace navigation = ui::reader::navigation;
+
 namespace {
 
 using readertest::Reader;

@@ -175,7 +175,7 @@ TEST(ReaderNavigation, ADoubleClickCountsAsOneClick) {
   reader.dlg.show();
   readertest::HandleEvents();
   reader.Open(dir.Write("db.PDB", SolidDatabase(20)));
-  QSignalSpy clicks(reader.dlg.Strip(), &CStripControl::clicked);
+  QSignalSpy clicks(reader.dlg.Strip(), &ui::controls::StripControl::clicked);
   QCursor::setPos(reader.dlg.Strip()->mapToGlobal(QPoint(160, 30)));
   // A double click arrives as a press and release, then the double-click press.
   QTest::mouseClick(reader.dlg.Strip(), Qt::LeftButton, Qt::NoModifier, QPoint(160, 30));

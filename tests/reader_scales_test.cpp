@@ -81,7 +81,7 @@ TEST(ReaderScales, NoPicturePixelIsCoveredAndWholeRatiosShowSolidBlocks) {
     if (label->pixmap().isNull()) continue;
     EXPECT_EQ(label->pixmap().devicePixelRatio(), ratio > 1 ? 2.0 : 1.0);
   }
-  auto* open = qobject_cast<CButton*>(reader.dlg.GetDlgItem(IDC_OPEN_DB));
+  auto* open = qobject_cast<ui::controls::Button*>(reader.dlg.GetDlgItem(IDC_OPEN_DB));
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->Bitmap().devicePixelRatio(), ratio > 1 ? 2.0 : 1.0);
   EXPECT_EQ(open->Bitmap().deviceIndependentSize(), QSizeF(140, 28));

@@ -177,7 +177,7 @@ TEST(ReaderWindow, EveryButtonShowsItsFaceAndKeepsItsTextAsName) {
   reader.dlg.show();
   for (const Face& face : kFaces) {
     SCOPED_TRACE(face.text);
-    auto* button = qobject_cast<CButton*>(reader.dlg.GetDlgItem(face.button));
+    auto* button = qobject_cast<ui::controls::Button*>(reader.dlg.GetDlgItem(face.button));
     ASSERT_NE(button, nullptr);
     const QImage bitmap = LoadBitmapResource(face.bitmap).toImage();
     EXPECT_EQ(bitmap.size(), face.pixels);

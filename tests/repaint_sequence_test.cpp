@@ -11,8 +11,8 @@
 namespace {
 
 using platform::MessageRequest;
-using ui::KeepingPrompts;
-using ui::RepaintSequence;
+using ui::reader::KeepingPrompts;
+using ui::reader::RepaintSequence;
 
 MessageRequest Message(const std::string& text) {
   MessageRequest message;

@@ -4,6 +4,8 @@
   check.py blocks WINDOW.png PICTURE.png W H  the picture window (W x H) shows the picture at the
                                             largest whole multiple that fits, centred on 0x404040
   check.py same A.png B.png                 the two images have the same pixels
+  check.py line WINDOW.png                  the picture window shows no picture: its background
+                                            but for one line of text across its middle
 """
 import subprocess
 import sys
@@ -55,6 +57,20 @@ def blocks(shot, picture, want_w, want_h):
                 sys.exit("window pixel (%d,%d) is %s, expected %s (%dx at %d,%d)" % (x, y, row[x], want, m, left, top))
 
 
+def line(shot):
+    w, h, window = pixels(shot)
+    band = range(h // 2 - 30, h // 2 + 30)
+    text = 0
+    for y in range(h):
+        for x in range(w):
+            if window[y][x] != BACKGROUND:
+                if y not in band:
+                    sys.exit("window pixel (%d,%d) is %s, outside the middle line" % (x, y, window[y][x]))
+                text += 1
+    if text == 0:
+        sys.exit("the window shows nothing but its background")
+
+
 def same(a, b):
     if pixels(a) != pixels(b):
         sys.exit("%s and %s differ" % (a, b))
@@ -66,6 +82,8 @@ if __name__ == "__main__":
         view(sys.argv[2], sys.argv[3])
     elif kind == "blocks":
         blocks(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+    elif kind == "line":
+        line(sys.argv[2])
     elif kind == "same":
         same(sys.argv[2], sys.argv[3])
     else:

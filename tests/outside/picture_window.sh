@@ -4,7 +4,9 @@
 # looks at the windows. A double click opens the picture window; resized, it shows the
 # picture at a whole multiple, exactly; Right steps both windows; Ctrl+C gives the
 # picture's PNG; Escape closes it; Save Image and Save All write PNG files equal to
-# dxr-export's; after a restart the Open dialog starts in the database's folder.
+# dxr-export's; after a restart the Open dialog starts in the database's folder; a
+# database whose first picture cannot be read leaves nothing of the one before in the
+# picture window, and nothing to copy.
 # With SCREENSHOT=FILE, the picture window at 1000 x 700 is also saved there.
 set -uo pipefail
 build=$(cd "${1:?usage: picture_window.sh BUILD-DIR}" && pwd)
@@ -241,6 +243,47 @@ shows "$main" view "$work/expected/DaubrixImage1.png" &&
   pass "after a restart the Open dialog starts in the last database's folder" || fail "the database did not open after the restart"
 focus "$main"
 xdotool key Escape
+
+# --- Third run: another database whose first picture cannot be read -----------------
+# The picture window says so instead of keeping the picture before, and Ctrl+C in it
+# gives nothing.
+stale_window() {
+  local unreadable="$work/db/unreadable.PDB" window_id
+  cp "$database" "$unreadable"
+  # Record entry 0 (picture 1) points at 2^31, far past the end of the file.
+  printf '\x80\x00\x00\x00' | dd of="$unreadable" bs=1 seek=78 conv=notrunc status=none
+  start_reader "$database"
+  shows "$main" view "$work/expected/DaubrixImage1.png" || { fail "the database given on the command line"; return; }
+  focus "$main"
+  xdotool key f
+  window_id=$(window 'DaubrixImage1 \(1 of 12\)') || { fail "F opens no picture window"; return; }
+  xdotool windowmove "$window_id" 0 400
+  focus "$main"
+  xdotool key ctrl+o
+  dialog=$(window "Open") || { fail "Ctrl+O shows no Open dialog"; return; }
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$unreadable"
+  xdotool key Return
+  gone "Open" || fail "the Open dialog stays"
+  window 'Picture 1 cannot be read' >/dev/null &&
+    pass "the picture window of a database whose first picture cannot be read says so" ||
+    fail "the picture window keeps its old title after opening unreadable.PDB"
+  shows "$window_id" line && pass "and shows no picture" || fail "the picture window still shows a picture"
+  printf kept | xclip -selection clipboard
+  focus "$window_id"
+  xdotool key ctrl+c
+  # Escape after Ctrl+C: once the window is gone, Ctrl+C has been handled.
+  xdotool key Escape
+  gone 'Picture 1 cannot be read' || fail "Escape did not close the picture window"
+  [ "$(xclip -selection clipboard -o 2>/dev/null)" = kept ] &&
+    ! xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -q '^image/png$' &&
+    pass "Ctrl+C in it gives nothing" || fail "Ctrl+C in the picture window changed the clipboard"
+  focus "$main"
+  xdotool key Escape
+  for _ in $(seq 100); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
+}
+stale_window
 
 if [ "$failures" -ne 0 ]; then
   echo "exported: $(ls "$work/out" | tr '\n' ' ')"

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,21 @@ inline std::string PatternDatabase(const fixture::TempDir& dir, int count) {
   return dir.Write("patterns.PDB", fixture::DatabaseBuilder::Standard(pictures));
 }
 
-// Picture `index` of the file as the windows get it.
-inline ui::ShownPicture Picture(const std::string& path, int index, int count) {
+// Picture `index` of the file as the windows get it, decoded here by Qt's own BMP reader.
+inline ui::common::ShownPicture Picture(const std::string& path, int index, int count) {
   const fixture::Bytes bitmap = readertest::BitmapImage(path, index);
-  return ui::MakeShownPicture(bitmap.data(), static_cast<std::int32_t>(bitmap.size()), index,
-                              count);
+  ui::common::ShownPicture picture;
+  const QImage decoded = QImage::fromData(bitmap.data(), static_cast<int>(bitmap.size()), "BMP");
+  if (decoded.isNull()) return picture;
+  picture.pixels = decoded.convertToFormat(QImage::Format_RGB32);
+  picture.bitmapFile = std::make_shared<const std::vector<std::uint8_t>>(bitmap);
+  picture.number = index + 1;
+  picture.count = count;
+  return picture;
 }
 
 // The view as painted, in device pixels.
-inline QImage Shown(CPictureWindow& window) {
+inline QImage Shown(ui::picture_window::PictureWindow& window) {
   QImage image = window.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   image.setDevicePixelRatio(1);
   return image;
@@ -42,7 +49,7 @@ inline QImage Shown(CPictureWindow& window) {
 // background around it; the first pixel that differs is reported.
 inline ::testing::AssertionResult ShowsBlocks(const QImage& view, const QImage& picture, int m,
                                               QPoint at) {
-  const QRgb back = CPictureWindow::Background().rgb();
+  const QRgb back = ui::picture_window::PictureWindow::Background().rgb();
   for (int y = 0; y < view.height(); ++y) {
     const auto* row = reinterpret_cast<const QRgb*>(view.constScanLine(y));
     for (int x = 0; x < view.width(); ++x) {
@@ -58,6 +65,24 @@ inline ::testing::AssertionResult ShowsBlocks(const QImage& view, const QImage& 
       }
     }
   }
+  return ::testing::AssertionSuccess();
+}
+
+// The picture window's view shows a line on its background: grey pixels only, and some
+// that are not the background.
+inline ::testing::AssertionResult ShowsALine(ui::picture_window::PictureWindow& window) {
+  const QImage view = picturetest::Shown(window);
+  const QRgb back = ui::picture_window::PictureWindow::Background().rgb();
+  bool text = false;
+  for (int y = 0; y < view.height(); ++y) {
+    for (int x = 0; x < view.width(); ++x) {
+      const QRgb p = view.pixel(x, y);
+      if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p))
+        return ::testing::AssertionFailure() << "a picture's pixel at " << x << "," << y;
+      text = text || (p & 0xFFFFFF) != (back & 0xFFFFFF);
+    }
+  }
+  if (!text) return ::testing::AssertionFailure() << "nothing but the background";
   return ::testing::AssertionSuccess();
 }
 

@@ -13,7 +13,7 @@ namespace windowdriver {
 void Press(CReaderDlg& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id))->click(); }
 
 void ClickStrip(CReaderDlg& dlg, int x) {
-  CStripControl* strip = dlg.Strip();
+  ui::controls::StripControl* strip = dlg.Strip();
   QCursor::setPos(strip->mapToGlobal(QPoint(x, 30)));
   QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, QPoint(340, 10));
 }

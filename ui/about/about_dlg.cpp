@@ -56,7 +56,7 @@ class StaticControl : public QLabel {
       painter.setPen(Qt::white);
       painter.drawRect(area.adjusted(0, 0, -1, -1));
     } else {
-      PaintEtchedFrame(painter, *this, area, palette());
+      ui::controls::PaintEtchedFrame(painter, *this, area, palette());
     }
   }
 

@@ -22,7 +22,7 @@
 #include "picture/picture.h"
 #include "platform/file_writer.h"
 
-namespace ui {
+namespace ui::common {
 namespace {
 
 // What a signal handler may remove: the folder and the one file in it, as plain bytes.
@@ -134,8 +134,8 @@ void RemoveDragFolder() {
 
 QByteArray PngFile(const ShownPicture& picture) {
   if (picture.IsNull()) return QByteArray();
-  const std::vector<std::uint8_t> file =
-      PngFileOf(picture.bitmapFile.data(), picture.bitmapFile.size());
+  const std::vector<std::uint8_t>& bitmapFile = picture.BitmapFile();
+  const std::vector<std::uint8_t> file = PngFileOf(bitmapFile.data(), bitmapFile.size());
   return QByteArray(reinterpret_cast<const char*>(file.data()),
                     static_cast<qsizetype>(file.size()));
 }
@@ -203,4 +203,4 @@ bool DragStarter::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-}  // namespace ui
+}  // namespace ui::common

@@ -15,7 +15,7 @@
 class QMimeData;
 class QWidget;
 
-namespace ui {
+namespace ui::common {
 
 // The picture's PNG file, as Save Image writes it (PngFileOf); empty when it has none.
 QByteArray PngFile(const ShownPicture& picture);
@@ -54,4 +54,4 @@ class DragStarter : public QObject {
   bool m_armed = false;
 };
 
-}  // namespace ui
+}  // namespace ui::common

@@ -5,7 +5,7 @@
 
 #include "ui/common/folder_settings.h"
 
-namespace ui {
+namespace ui::common {
 
 const char kSaveFilter[] = "Bitmap (*.bmp)|*.bmp|PNG image (*.png)|*.png|All Files (*.*)|*.*||";
 
@@ -65,4 +65,4 @@ bool SavePicture(CPicture& picture, const std::string& path, int chosenType, boo
   return picture.SaveToFile(path, FormatForName(path, chosenType), link);
 }
 
-}  // namespace ui
+}  // namespace ui::common

@@ -7,7 +7,7 @@
 #include "picture/picture.h"
 #include "platform/prompts.h"
 
-namespace ui {
+namespace ui::common {
 
 // Bitmap first (selected when the dialog opens), PNG, everything last.
 extern const char kSaveFilter[];
@@ -42,4 +42,4 @@ const std::string& RememberExport(const std::string& folder);
 // followed. False when nothing was written.
 bool SavePicture(CPicture& picture, const std::string& path, int chosenType, bool batch);
 
-}  // namespace ui
+}  // namespace ui::common

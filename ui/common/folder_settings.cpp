@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-namespace folders {
+namespace ui::common::folders {
 namespace {
 
 const char kDatabaseKey[] = "folders/database";
@@ -59,4 +59,4 @@ void StartNewRun() {
   g_saveUsed = false;
 }
 
-}  // namespace folders
+}  // namespace ui::common::folders

@@ -8,7 +8,7 @@
 #include <QString>
 #include <string>
 
-namespace folders {
+namespace ui::common::folders {
 
 // The file the settings live in.
 QString SettingsFile();
@@ -29,4 +29,4 @@ void ExportChosen(const std::string& folder);
 // Forgets what this run has used (for tests of a new run).
 void StartNewRun();
 
-}  // namespace folders
+}  // namespace ui::common::folders

@@ -1,20 +1,37 @@
 #include "ui/common/shown_picture.h"
 
-namespace ui {
+#include "picture/picture.h"
+
+namespace ui::common {
 
 QString ShownPicture::Name() const { return QStringLiteral("DaubrixImage%1").arg(number); }
 
-ShownPicture MakeShownPicture(const std::uint8_t* bitmapFile, std::int32_t size, std::int32_t index,
-                              std::int32_t count) {
-  ShownPicture picture;
-  if (!bitmapFile || size <= 0) return picture;
-  QImage decoded = QImage::fromData(bitmapFile, static_cast<int>(size), "BMP");
-  if (decoded.isNull()) return picture;
-  picture.pixels = decoded.convertToFormat(QImage::Format_RGB32);
-  picture.bitmapFile.assign(bitmapFile, bitmapFile + size);
-  picture.number = index + 1;
-  picture.count = count;
-  return picture;
+const std::vector<std::uint8_t>& ShownPicture::BitmapFile() const {
+  static const std::vector<std::uint8_t> none;
+  return bitmapFile ? *bitmapFile : none;
 }
 
-}  // namespace ui
+bool ShownPicture::SameAs(const ShownPicture& other) const {
+  if (IsNull() || other.IsNull()) return IsNull() && other.IsNull() && missing == other.missing;
+  return pixels.cacheKey() == other.pixels.cacheKey() && bitmapFile == other.bitmapFile &&
+         number == other.number && count == other.count;
+}
+
+ShownPicture ShownPicture::Missing(const QString& why) {
+  ShownPicture none;
+  none.missing = why;
+  return none;
+}
+
+ShownPicture TakeShownPicture(CPicture& picture, std::int32_t index, std::int32_t count) {
+  ShownPicture shown;
+  QImage pixels = picture.Pixels();
+  if (pixels.isNull()) return shown;
+  shown.pixels = pixels;
+  shown.bitmapFile = std::make_shared<const std::vector<std::uint8_t>>(picture.TakeBytes());
+  shown.number = index + 1;
+  shown.count = count;
+  return shown;
+}
+
+}  // namespace ui::common

@@ -5,12 +5,14 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-CButton::CButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+namespace ui::controls {
+
+Button::Button(const QString& text, QWidget* parent) : QPushButton(text, parent) {
   setAutoDefault(false);
   setDefault(false);
 }
 
-void CButton::SetBitmap(const QPixmap& bitmap) {
+void Button::SetBitmap(const QPixmap& bitmap) {
   m_bitmap = bitmap;
   if (bitmap.isNull()) {
     setIcon(QIcon());
@@ -21,7 +23,7 @@ void CButton::SetBitmap(const QPixmap& bitmap) {
   update();
 }
 
-bool CButton::event(QEvent* event) {
+bool Button::event(QEvent* event) {
   if (event->type() == QEvent::Shortcut) {
     // The mnemonic presses the button straight away, without an animated delay.
     auto* shortcut = static_cast<QShortcutEvent*>(event);
@@ -34,7 +36,7 @@ bool CButton::event(QEvent* event) {
   return QPushButton::event(event);
 }
 
-void CButton::paintEvent(QPaintEvent*) {
+void Button::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;
   initStyleOption(&option);
@@ -54,3 +56,5 @@ void CButton::paintEvent(QPaintEvent*) {
   painter.drawItemText(area, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextShowMnemonic, palette(),
                        isEnabled(), text, QPalette::ButtonText);
 }
+
+}  // namespace ui::controls

@@ -6,10 +6,12 @@
 #include <QPixmap>
 #include <QPushButton>
 
-class CButton : public QPushButton {
+namespace ui::controls {
+
+class Button : public QPushButton {
   Q_OBJECT
  public:
-  explicit CButton(const QString& text, QWidget* parent = nullptr);
+  explicit Button(const QString& text, QWidget* parent = nullptr);
 
   // Shows `bitmap` at its own pixel size instead of the text. A null bitmap leaves the
   // button without a face (it shows its text).
@@ -29,3 +31,5 @@ class CButton : public QPushButton {
   QPixmap m_bitmap;
   bool m_textAtBottom = false;
 };
+
+}  // namespace ui::controls

@@ -11,7 +11,7 @@
 #include "ui/controls/static_control.h"
 #include "ui/controls/strip_control.h"
 
-namespace dialog {
+namespace ui::controls::dialog {
 namespace {
 
 // The static control with an etched frame: two pixels of edge, an interior that shows
@@ -37,13 +37,13 @@ QWidget* Create(QWidget* parent, const ControlTemplate& t) {
   const QString text = QString::fromUtf8(t.text);
   switch (t.kind) {
     case Kind::Strip: {
-      auto* strip = new CStripControl(parent);
+      auto* strip = new ui::controls::StripControl(parent);
       strip->setFocusPolicy(Qt::TabFocus);
       return strip;
     }
     case Kind::PushButton:
     case Kind::FlatButton: {
-      auto* button = new CButton(text, parent);
+      auto* button = new ui::controls::Button(text, parent);
       button->setFocusPolicy(Qt::StrongFocus);
       if (t.kind == Kind::FlatButton) {
         button->setFlat(true);
@@ -136,4 +136,4 @@ std::vector<QWidget*> CreateControls(QWidget* parent,
   return made;
 }
 
-}  // namespace dialog
+}  // namespace ui::controls::dialog

@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace dialog {
+namespace ui::controls::dialog {
 
 // The identifier of controls the program never looks up (IDC_STATIC).
 inline constexpr int kNoId = -1;
@@ -16,9 +16,9 @@ inline int UnitsToX(int units) { return (units * 3 + 1) / 2; }
 inline int UnitsToY(int units) { return (units * 13 + 4) / 8; }
 
 enum class Kind {
-  Strip,        // the thumbnail strip (CStripControl)
-  PushButton,   // CButton
-  FlatButton,   // CButton without a frame, its text at the bottom
+  Strip,        // the thumbnail strip (StripControl)
+  PushButton,   // Button
+  FlatButton,   // Button without a frame, its text at the bottom
   WhiteRect,    // a white rectangle
   Picture,      // a bitmap at its own size
   EtchedFrame,  // an etched frame whose clicks go nowhere
@@ -56,4 +56,4 @@ struct DialogTemplate {
 // order, white rectangles lie beneath the rest, and the tab order is the template's.
 std::vector<QWidget*> CreateControls(QWidget* parent, const std::vector<ControlTemplate>& controls);
 
-}  // namespace dialog
+}  // namespace ui::controls::dialog

@@ -7,6 +7,8 @@
 
 #include "platform/qt_dc.h"
 
+namespace ui::controls {
+
 void PaintEtchedFrame(QPainter& painter, const QWidget& widget, const QRect& area,
                       const QPalette& palette) {
   const int r = area.width() - 1, b = area.height() - 1;
@@ -25,3 +27,5 @@ void PaintEtchedFrame(QPainter& painter, const QWidget& widget, const QRect& are
   line(r, 0, r, b, light);
   line(0, b, r, b, light);
 }
+
+}  // namespace ui::controls

@@ -21,8 +21,12 @@ constexpr unsigned SS_CENTERIMAGE = 0x200;
 constexpr unsigned SS_RIGHTJUST = 0x400;
 constexpr unsigned SS_REALSIZEIMAGE = 0x800;
 
+namespace ui::controls {
+
 // An etched frame around `area` (at 0, 0) of `widget`: two pixels of edge, the shadow
 // outside at the top and left, the light inside; the interior is left as it is. At any
 // device pixel ratio the edges keep to the device pixels of their own logical pixels.
 void PaintEtchedFrame(QPainter& painter, const QWidget& widget, const QRect& area,
                       const QPalette& palette);
+
+}  // namespace ui::controls

@@ -3,16 +3,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CStripControl::CStripControl(QWidget* parent) : platform::SurfaceWidget(parent) {}
+namespace ui::controls {
 
-void CStripControl::paintEvent(QPaintEvent* event) {
+StripControl::StripControl(QWidget* parent) : platform::SurfaceWidget(parent) {}
+
+void StripControl::paintEvent(QPaintEvent* event) {
   platform::SurfaceWidget::paintEvent(event);
   QPainter painter(this);
   painter.setPen(QColor(255, 255, 255));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void CStripControl::mousePressEvent(QMouseEvent* event) {
+void StripControl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     event->accept();
     emit clicked();
@@ -21,4 +23,6 @@ void CStripControl::mousePressEvent(QMouseEvent* event) {
   platform::SurfaceWidget::mousePressEvent(event);
 }
 
-void CStripControl::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+void StripControl::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+}  // namespace ui::controls

@@ -5,10 +5,12 @@
 
 #include "platform/qt_dc.h"
 
-class CStripControl : public platform::SurfaceWidget {
+namespace ui::controls {
+
+class StripControl : public platform::SurfaceWidget {
   Q_OBJECT
  public:
-  explicit CStripControl(QWidget* parent = nullptr);
+  explicit StripControl(QWidget* parent = nullptr);
 
  signals:
   void clicked();
@@ -18,3 +20,5 @@ class CStripControl : public platform::SurfaceWidget {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
+
+}  // namespace ui::controls

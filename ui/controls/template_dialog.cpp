@@ -8,7 +8,7 @@
 #include "platform/qt_dc.h"
 #include "ui/controls/dialog_template.h"
 
-namespace ui {
+namespace ui::controls {
 
 void TemplateDialog::CreateFromTemplate(const dialog::DialogTemplate& dialogTemplate,
                                         platform::WindowMenu::Handler onSysCommand) {
@@ -77,4 +77,4 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
-}  // namespace ui
+}  // namespace ui::controls

@@ -13,7 +13,7 @@ namespace platform {
 class SurfaceWidget;
 }
 
-namespace ui {
+namespace ui::controls {
 
 class TemplateDialog : public QDialog {
   Q_OBJECT
@@ -49,4 +49,4 @@ class TemplateDialog : public QDialog {
   platform::WindowMenu* m_windowMenu = nullptr;
 };
 
-}  // namespace ui
+}  // namespace ui::controls

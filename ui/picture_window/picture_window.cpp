@@ -12,7 +12,9 @@
 
 #include "ui/common/clipboard_drag.h"
 
-CPictureWindow::CPictureWindow(QWidget* owner) : QAbstractScrollArea(owner) {
+namespace ui::picture_window {
+
+PictureWindow::PictureWindow(QWidget* owner) : QAbstractScrollArea(owner) {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFrameShape(QFrame::NoFrame);
@@ -28,7 +30,7 @@ CPictureWindow::CPictureWindow(QWidget* owner) : QAbstractScrollArea(owner) {
     size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
   }
   resize(size);
-  new ui::DragStarter(
+  new common::DragStarter(
       viewport(),
       [this] {
         if (m_picture.IsNull()) return QRect();
@@ -39,15 +41,18 @@ CPictureWindow::CPictureWindow(QWidget* owner) : QAbstractScrollArea(owner) {
                       m_picture.pixels.height() * m / r)
             .toAlignedRect();
       },
-      [this] { ui::DragPicture(this, m_picture); });
+      [this] { common::DragPicture(this, m_picture); });
 }
 
-void CPictureWindow::SetPicture(const ui::ShownPicture& picture) {
-  if (picture.IsNull()) return;
+void PictureWindow::SetPicture(const common::ShownPicture& picture) {
+  if (picture.IsNull() && picture.missing.isEmpty()) return;
   const bool resized = m_picture.pixels.size() != picture.pixels.size();
   m_picture = picture;
-  const QString title =
-      QStringLiteral("%1 (%2 of %3)").arg(picture.Name()).arg(picture.number).arg(picture.count);
+  const QString title = picture.IsNull() ? picture.missing
+                                         : QStringLiteral("%1 (%2 of %3)")
+                                               .arg(picture.Name())
+                                               .arg(picture.number)
+                                               .arg(picture.count);
   setWindowTitle(title);
   viewport()->setAccessibleName(title);
   if (resized) UpdateScrollBars();
@@ -55,13 +60,13 @@ void CPictureWindow::SetPicture(const ui::ShownPicture& picture) {
   viewport()->update();
 }
 
-QSize CPictureWindow::ViewSize() const {
+QSize PictureWindow::ViewSize() const {
   const qreal r = devicePixelRatioF();
   return QSize(static_cast<int>(std::lround(viewport()->width() * r)),
                static_cast<int>(std::lround(viewport()->height() * r)));
 }
 
-int CPictureWindow::Multiple() const {
+int PictureWindow::Multiple() const {
   if (m_fixed != 0) return m_fixed;
   if (m_picture.IsNull()) return zoom::kLeast;
   const QSize view = ViewSize();
@@ -69,7 +74,7 @@ int CPictureWindow::Multiple() const {
                            m_picture.pixels.height());
 }
 
-QPoint CPictureWindow::PictureOffset() const {
+QPoint PictureWindow::PictureOffset() const {
   if (m_picture.IsNull()) return QPoint();
   const QSize view = ViewSize();
   const int m = Multiple();
@@ -80,23 +85,23 @@ QPoint CPictureWindow::PictureOffset() const {
   return QPoint(x.offset, y.offset);
 }
 
-void CPictureWindow::ZoomIn() {
+void PictureWindow::ZoomIn() {
   const QSize view = ViewSize();
   SetMultiple(zoom::Larger(Multiple()), QPoint(view.width() / 2, view.height() / 2));
 }
 
-void CPictureWindow::ZoomOut() {
+void PictureWindow::ZoomOut() {
   const QSize view = ViewSize();
   SetMultiple(zoom::Smaller(Multiple()), QPoint(view.width() / 2, view.height() / 2));
 }
 
-void CPictureWindow::ZoomToFit() {
+void PictureWindow::ZoomToFit() {
   const QSize view = ViewSize();
   SetMultiple(0, QPoint(view.width() / 2, view.height() / 2));
 }
 
 // `multiple` 0 fits; the picture point under `keep` (device pixels of the view) stays.
-void CPictureWindow::SetMultiple(int multiple, QPoint keep) {
+void PictureWindow::SetMultiple(int multiple, QPoint keep) {
   const int before = Multiple();
   const QSize view = ViewSize();
   const QSize side = m_picture.IsNull() ? QSize(320, 256) : m_picture.pixels.size();
@@ -117,7 +122,7 @@ void CPictureWindow::SetMultiple(int multiple, QPoint keep) {
   viewport()->update();
 }
 
-void CPictureWindow::UpdateScrollBars() {
+void PictureWindow::UpdateScrollBars() {
   m_updatingBars = true;
   const QSize view = ViewSize();
   const int m = Multiple();
@@ -132,7 +137,7 @@ void CPictureWindow::UpdateScrollBars() {
   m_updatingBars = false;
 }
 
-void CPictureWindow::ToggleFullScreen() {
+void PictureWindow::ToggleFullScreen() {
   if (isFullScreen()) {
     if (m_wasMaximized) {
       showMaximized();
@@ -145,20 +150,20 @@ void CPictureWindow::ToggleFullScreen() {
   showFullScreen();
 }
 
-void CPictureWindow::resizeEvent(QResizeEvent* event) {
+void PictureWindow::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
   m_frameValid = false;
 }
 
-void CPictureWindow::scrollContentsBy(int, int) {
+void PictureWindow::scrollContentsBy(int, int) {
   m_frameValid = false;
   if (!m_updatingBars) viewport()->update();
 }
 
-void CPictureWindow::keyPressEvent(QKeyEvent* event) {
+void PictureWindow::keyPressEvent(QKeyEvent* event) {
   if (event->matches(QKeySequence::Copy)) {
-    ui::CopyPicture(m_picture);
+    common::CopyPicture(m_picture);
     return;
   }
   const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
@@ -186,7 +191,7 @@ void CPictureWindow::keyPressEvent(QKeyEvent* event) {
   QAbstractScrollArea::keyPressEvent(event);
 }
 
-void CPictureWindow::wheelEvent(QWheelEvent* event) {
+void PictureWindow::wheelEvent(QWheelEvent* event) {
   if (!(event->modifiers() & Qt::ControlModifier)) {
     QAbstractScrollArea::wheelEvent(event);
     return;
@@ -203,7 +208,7 @@ void CPictureWindow::wheelEvent(QWheelEvent* event) {
   SetMultiple(multiple, at);
 }
 
-void CPictureWindow::paintEvent(QPaintEvent* event) {
+void PictureWindow::paintEvent(QPaintEvent* event) {
   const qreal r = devicePixelRatioF();
   if (!m_frameValid || m_composedFor != ViewSize() || m_composedRatio != r) Compose();
   QPainter painter(viewport());
@@ -218,11 +223,17 @@ void CPictureWindow::paintEvent(QPaintEvent* event) {
   const QRect shown = exposed & m_frameRect;
   if (!shown.isEmpty())
     painter.drawImage(shown.topLeft(), m_frame, shown.translated(-m_frameRect.topLeft()));
+  if (m_picture.IsNull() && !m_picture.missing.isEmpty()) {
+    painter.resetTransform();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setPen(LineColour());
+    painter.drawText(viewport()->rect(), Qt::AlignCenter | Qt::TextWordWrap, m_picture.missing);
+  }
 }
 
 // The visible part of the picture in device pixels, every picture pixel a block of
 // multiple x multiple pixels: each row of blocks is made once and copied down.
-void CPictureWindow::Compose() {
+void PictureWindow::Compose() {
   const QSize view = ViewSize();
   m_composedFor = view;
   m_composedRatio = devicePixelRatioF();
@@ -255,3 +266,5 @@ void CPictureWindow::Compose() {
     }
   }
 }
+
+}  // namespace ui::picture_window

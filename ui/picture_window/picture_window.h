@@ -14,17 +14,21 @@
 #include "ui/common/shown_picture.h"
 #include "ui/picture_window/picture_zoom.h"
 
-class CPictureWindow : public QAbstractScrollArea {
+namespace ui::picture_window {
+
+class PictureWindow : public QAbstractScrollArea {
   Q_OBJECT
  public:
   enum class Step { Next, Previous, First, Last };
 
   // `owner` is the window it belongs to (it stays usable while the owner runs modally).
-  explicit CPictureWindow(QWidget* owner = nullptr);
+  explicit PictureWindow(QWidget* owner = nullptr);
 
-  // Shows `picture`, titled "DaubrixImageN (N of M)". A null picture changes nothing.
-  void SetPicture(const ui::ShownPicture& picture);
-  const ui::ShownPicture& Picture() const { return m_picture; }
+  // Shows `picture`, titled "DaubrixImageN (N of M)". A null picture with a line says
+  // it on the background instead, titled the same, and gives nothing to copy or drag; a
+  // null picture without one changes nothing.
+  void SetPicture(const common::ShownPicture& picture);
+  const common::ShownPicture& Picture() const { return m_picture; }
 
   // The multiple now shown, and whether it follows the window's size.
   int Multiple() const;
@@ -37,11 +41,13 @@ class CPictureWindow : public QAbstractScrollArea {
   // Where the picture's top left pixel lands in the view, in device pixels.
   QPoint PictureOffset() const;
 
-  // Around the picture: a neutral dark grey, whatever the theme.
+  // Around the picture: a neutral dark grey, whatever the theme; the line in place of a
+  // missing picture is drawn in a light grey.
   static QColor Background() { return QColor(0x40, 0x40, 0x40); }
+  static QColor LineColour() { return QColor(0xD0, 0xD0, 0xD0); }
 
  signals:
-  void stepRequested(CPictureWindow::Step step);
+  void stepRequested(ui::picture_window::PictureWindow::Step step);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -56,7 +62,7 @@ class CPictureWindow : public QAbstractScrollArea {
   void UpdateScrollBars();
   void Compose();
 
-  ui::ShownPicture m_picture;
+  common::ShownPicture m_picture;
   int m_fixed = 0;  // the chosen multiple, 0 while fitting
   int m_wheel = 0;
   bool m_wasMaximized = false;
@@ -69,3 +75,5 @@ class CPictureWindow : public QAbstractScrollArea {
   qreal m_composedRatio = 0;
   bool m_frameValid = false;
 };
+
+}  // namespace ui::picture_window

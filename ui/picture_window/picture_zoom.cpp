@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace zoom {
+namespace ui::picture_window::zoom {
 
 int FitMultiple(int viewW, int viewH, int pictureW, int pictureH) {
   if (pictureW <= 0 || pictureH <= 0) return kLeast;
@@ -44,4 +44,4 @@ int ScrollKeeping(const Axis& before, int at, int from, int to, int view, int si
   return static_cast<int>(std::clamp<std::int64_t>(moved - at, 0, extent - view));
 }
 
-}  // namespace zoom
+}  // namespace ui::picture_window::zoom

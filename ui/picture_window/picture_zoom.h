@@ -3,7 +3,7 @@
 // Plain functions of the sizes involved.
 #pragma once
 
-namespace zoom {
+namespace ui::picture_window::zoom {
 
 constexpr int kLeast = 1;
 constexpr int kMost = 16;
@@ -34,4 +34,4 @@ Axis Place(int view, int extent, int scroll);
 // the multiple changes from `from` to `to`, for an axis placed as `before`.
 int ScrollKeeping(const Axis& before, int at, int from, int to, int view, int side);
 
-}  // namespace zoom
+}  // namespace ui::picture_window::zoom

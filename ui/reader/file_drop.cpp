@@ -5,7 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace ui {
+namespace ui::reader {
 
 QString TakeDroppedFile(QDropEvent* event) {
   const QMimeData* data = event->mimeData();
@@ -22,4 +22,4 @@ QString TakeDroppedFile(QDropEvent* event) {
   return path;
 }
 
-}  // namespace ui
+}  // namespace ui::reader

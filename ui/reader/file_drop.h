@@ -5,11 +5,11 @@
 
 class QDropEvent;
 
-namespace ui {
+namespace ui::reader {
 
 // The file `event` carries, with its proposed action accepted; when it carries folders,
 // several files, remote addresses or anything that is not a regular file, the event is
 // refused and the result empty.
 QString TakeDroppedFile(QDropEvent* event);
 
-}  // namespace ui
+}  // namespace ui::reader

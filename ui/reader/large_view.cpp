@@ -4,9 +4,9 @@
 #include "platform/qt_dc.h"
 #include "ui/reader/reader_layout.h"
 
-namespace ui {
+namespace ui::reader {
 
-bool LargeView::Show(CImageDatabase& database, std::int32_t index) {
+bool LargeView::Show(CImageDatabase& database, std::int32_t index, std::int32_t count) {
   CPicture picture;
   if (!LoadPicture(database, index, picture)) return false;
   {
@@ -16,13 +16,22 @@ bool LargeView::Show(CImageDatabase& database, std::int32_t index) {
                    0);
   }
   m_shownIndex = index;
-  if (onShown) onShown(index);
+  const std::vector<std::uint8_t>* bytes = picture.Bytes();
+  if (!m_last.IsNull() && m_last.number == index + 1 && m_last.count == count && bytes &&
+      *bytes == m_last.BitmapFile()) {
+    m_shown = m_last;
+  } else {
+    m_shown = common::TakeShownPicture(picture, index, count);
+    if (!m_shown.IsNull()) m_last = m_shown;
+  }
+  if (onShown) onShown(m_shown);
   return true;
 }
 
 void LargeView::Erase(const QColor& face) {
   m_area->EraseSurface(face);
   m_shownIndex = -1;
+  m_shown = common::ShownPicture();
   if (onErased) onErased();
 }
 
@@ -37,4 +46,4 @@ void LargeView::Describe(std::int32_t imageCount) {
           : QStringLiteral("No picture shown"));
 }
 
-}  // namespace ui
+}  // namespace ui::reader

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace navigation {
+namespace ui::reader::navigation {
 
 bool InStrip(const Position& p) {
   return p.firstVisible <= p.current && p.current < p.firstVisible + kSlots;
@@ -57,9 +57,9 @@ Position Reopened(Position p, std::int32_t count) {
   return p;
 }
 
-}  // namespace navigation
+}  // namespace ui::reader::navigation
 
-namespace navigation {
+namespace ui::reader::navigation {
 
 int WheelNotches(int& remainder, int delta) {
   constexpr int kNotch = 120;
@@ -69,4 +69,4 @@ int WheelNotches(int& remainder, int delta) {
   return static_cast<int>(notches);
 }
 
-}  // namespace navigation
+}  // namespace ui::reader::navigation

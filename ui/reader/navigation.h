@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace navigation {
+namespace ui::reader::navigation {
 
 constexpr std::int32_t kSlots = 9;      // thumbnails in the strip
 constexpr std::int32_t kStripStep = 8;  // pictures a strip button moves by
@@ -42,12 +42,12 @@ Position StripRight(Position p);
 // The carried-over positions brought inside a database of `count` pictures.
 Position Reopened(Position p, std::int32_t count);
 
-}  // namespace navigation
+}  // namespace ui::reader::navigation
 
-namespace navigation {
+namespace ui::reader::navigation {
 
 // Whole wheel notches in `delta` (120 units each) added to what was left over from
 // before; the part of a notch that remains is kept in `remainder` for the next event.
 int WheelNotches(int& remainder, int delta);
 
-}  // namespace navigation
+}  // namespace ui::reader::navigation

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QShortcut>
+#include <memory>
 
 #include "platform/qt_dc.h"
 #include "platform/qt_expose.h"
@@ -11,10 +12,12 @@
 #include "ui/controls/button.h"
 #include "ui/controls/link_label.h"
 #include "ui/controls/strip_control.h"
+#include "ui/reader/large_view_actions.h"
 #include "ui/reader/reader_layout.h"
-#include "ui/reader/view_extras.h"
 #include "ui/resources/links.h"
 #include "ui/resources/texts.h"
+
+namespace layout = ui::reader::layout;
 
 namespace {
 
@@ -41,6 +44,35 @@ const Command kCommands[] = {
     {&CReaderDlg::OnWhereImages, IDC_WHERE_IMAGES, 0, {}},
 };
 
+// The reader window as the large view's actions see it.
+class Host : public ui::reader::ViewHost {
+ public:
+  explicit Host(CReaderDlg* dlg) : m_dlg(dlg) {}
+  QWidget* Window() const override { return m_dlg; }
+  QWidget* ClientArea() const override { return m_dlg->ClientArea(); }
+  std::int32_t CurrentPicture() const override { return m_dlg->Current(); }
+  std::int32_t PictureCount() const override { return m_dlg->ImageCount(); }
+  void Step(ui::picture_window::PictureWindow::Step step) override {
+    switch (step) {
+      case ui::picture_window::PictureWindow::Step::Next:
+        m_dlg->RunCommand(&CReaderDlg::OnNextImage);
+        break;
+      case ui::picture_window::PictureWindow::Step::Previous:
+        m_dlg->RunCommand(&CReaderDlg::OnPrevImage);
+        break;
+      case ui::picture_window::PictureWindow::Step::First:
+        m_dlg->RunCommand(&CReaderDlg::OnFirstImage);
+        break;
+      case ui::picture_window::PictureWindow::Step::Last:
+        m_dlg->RunCommand(&CReaderDlg::OnLastImage);
+        break;
+    }
+  }
+
+ private:
+  CReaderDlg* m_dlg;
+};
+
 }  // namespace
 
 CReaderDlg::CReaderDlg(QWidget* parent)
@@ -52,13 +84,14 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   });
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) FocusFirstControl();
-  new CViewExtras(this, m_largeView);  // the picture window, copy, drag out, the tooltip
+  // The picture window, copy, drag out, the tooltip.
+  m_viewActions = new ui::reader::LargeViewActions(std::make_unique<Host>(this), m_largeView);
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }
 
 void CReaderDlg::DoDataExchange() {
-  m_strip = qobject_cast<CStripControl*>(GetDlgItem(IDC_STRIP));
+  m_strip = qobject_cast<ui::controls::StripControl*>(GetDlgItem(IDC_STRIP));
   m_stripView.Attach(m_strip);
   m_largeView.Attach(ClientArea());
   m_downloadLink = qobject_cast<CLinkLabel*>(GetDlgItem(IDC_DOWNLOAD_LINK));
@@ -82,7 +115,7 @@ bool CReaderDlg::OnInitDialog() {
   setWindowIcon(m_icon);  // one call sets both the large and the small icon
   for (const Command& c : kCommands) {
     if (c.bitmap == 0) continue;
-    qobject_cast<CButton*>(GetDlgItem(c.id))->SetBitmap(LoadBitmapResource(c.bitmap));
+    qobject_cast<ui::controls::Button*>(GetDlgItem(c.id))->SetBitmap(LoadBitmapResource(c.bitmap));
   }
   return true;
 }
@@ -102,7 +135,7 @@ void CReaderDlg::ConnectCommands() {
     shortcut->setAutoRepeat(true);
     connect(shortcut, &QShortcut::activated, this, [this, handler] { RunCommand(handler); });
   }
-  connect(m_strip, &CStripControl::clicked, this,
+  connect(m_strip, &ui::controls::StripControl::clicked, this,
           [this] { RunCommand(&CReaderDlg::OnStripClicked); });
   setAcceptDrops(true);
   // On a screen of another resolution both views are drawn anew.
@@ -122,7 +155,11 @@ void CReaderDlg::RunCommand(void (CReaderDlg::*handler)()) {
   Dispatch([this, handler] { (this->*handler)(); });
 }
 
-void CReaderDlg::Dispatch(const std::function<void()>& command) { m_repaint.RunCommand(command); }
+void CReaderDlg::Dispatch(const std::function<void()>& command) {
+  m_repaint.RunCommand(command);
+  // A command may have moved the current picture without drawing it.
+  if (m_viewActions) m_viewActions->Follow();
+}
 
 QIcon CReaderDlg::OnQueryDragIcon() const {
   // No platform here drags a minimised window; the icon is there for whoever asks.

@@ -18,9 +18,14 @@
 #include "ui/resources/resource.h"
 
 class CLinkLabel;
-class CStripControl;
+namespace ui::controls {
+class StripControl;
+}
+namespace ui::reader {
+class LargeViewActions;
+}
 
-class CReaderDlg : public ui::TemplateDialog {
+class CReaderDlg : public ui::controls::TemplateDialog {
   Q_OBJECT
  public:
   enum { IDD = IDD_READER };
@@ -72,13 +77,13 @@ class CReaderDlg : public ui::TemplateDialog {
   // meanwhile merge.
   void RequestRepaint();
 
-  CStripControl* Strip() const { return m_strip; }
+  ui::controls::StripControl* Strip() const { return m_strip; }
 
   std::int32_t Current() const { return m_current; }
   std::int32_t FirstVisible() const { return m_firstVisible; }
   std::int32_t ImageCount() const { return m_imageCount; }
   const CImageDatabase& Database() const { return m_database; }
-  navigation::Position Position() const;
+  ui::reader::navigation::Position Position() const;
 
  protected:
   void DoDataExchange();
@@ -96,7 +101,7 @@ class CReaderDlg : public ui::TemplateDialog {
   void WatchWheel(QWidget* control);
   bool TurnWheel(QWheelEvent* event, QPoint at);
   void OpenChosenDatabase(const std::string& path);
-  void MoveCurrent(navigation::Position (*step)(navigation::Position));
+  void MoveCurrent(ui::reader::navigation::Position (*step)(ui::reader::navigation::Position));
   void RunRepaintSequence(bool byRepaintRequest);
   void DefaultPaint();
   void OnPromptsClosed();
@@ -108,7 +113,7 @@ class CReaderDlg : public ui::TemplateDialog {
   std::int32_t m_firstVisible = 0;
   std::int32_t m_imageCount = 0;
   CImageDatabase m_database;
-  CStripControl* m_strip = nullptr;
+  ui::controls::StripControl* m_strip = nullptr;
   CLinkLabel* m_downloadLink = nullptr;
   CLinkLabel* m_buyLink = nullptr;
 
@@ -122,7 +127,8 @@ class CReaderDlg : public ui::TemplateDialog {
   bool m_savingAll = false;
   int m_saveType = 0;  // the file type chosen in the last save dialog
 
-  ui::LargeView m_largeView;
-  ui::StripView m_stripView;
-  ui::RepaintSequence m_repaint;
+  ui::reader::LargeView m_largeView;
+  ui::reader::StripView m_stripView;
+  ui::reader::RepaintSequence m_repaint;
+  ui::reader::LargeViewActions* m_viewActions = nullptr;  // a child of the window
 };

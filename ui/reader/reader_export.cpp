@@ -85,13 +85,13 @@ void CReaderDlg::OnSaveImage() {
   request.save = true;
   request.initialName = Format("DaubrixImage%d", m_current + 1);
   request.defaultExtension = "bmp";
-  ui::PrepareSaveDialog(request, &m_saveType);
+  ui::common::PrepareSaveDialog(request, &m_saveType);
   request.hideReadOnly = true;
   request.overwritePrompt = true;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
   auto [folder, name] = SplitChosenPath(*path);
-  m_exportFolder = ui::RememberExport(folder);
+  m_exportFolder = ui::common::RememberExport(folder);
   SaveImage(m_current, name);
 }
 
@@ -101,7 +101,7 @@ void CReaderDlg::OnSaveAllImages() {
   request.owner = this;
   request.save = true;
   request.initialName = "DaubrixImage";
-  ui::PrepareSaveDialog(request, &m_saveType);
+  ui::common::PrepareSaveDialog(request, &m_saveType);
   request.hideReadOnly = true;
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
@@ -109,13 +109,13 @@ void CReaderDlg::OnSaveAllImages() {
 
   platform::MessageRequest confirm;
   confirm.owner = this;
-  confirm.text = Format(ui::ForType(kSaveAllFormat, m_saveType).c_str(), base.c_str(), base.c_str(),
-                        base.c_str(), m_imageCount);
+  confirm.text = Format(ui::common::ForType(kSaveAllFormat, m_saveType).c_str(), base.c_str(),
+                        base.c_str(), base.c_str(), m_imageCount);
   confirm.caption = "Save all images?";
   confirm.icon = platform::Icon::Question;
   confirm.buttons = platform::Buttons::OkCancel;
   if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
-  m_exportFolder = ui::RememberExport(folder);
+  m_exportFolder = ui::common::RememberExport(folder);
   SaveAllImages(base);
 }
 
@@ -132,7 +132,7 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
     platform::Prompts().ShowMessage(failure);
     return false;
   }
-  ui::SavePicture(picture, m_exportFolder + name, m_saveType, m_savingAll);
+  ui::common::SavePicture(picture, m_exportFolder + name, m_saveType, m_savingAll);
   return true;
 }
 
@@ -145,7 +145,7 @@ bool CReaderDlg::SaveAllImages(std::string base) {
   } running(m_savingAll);
   for (std::int32_t i = 0; i < m_imageCount; ++i) {
     const std::string name =
-        Format(ui::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);
+        Format(ui::common::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);
     progress->Step(i, m_imageCount, name);
     SaveImage(i, name);
   }

@@ -11,6 +11,9 @@
 #include "ui/reader/reader_dlg.h"
 #include "ui/reader/reader_layout.h"
 
+namespace navigation = ui::reader::navigation;
+namespace layout = ui::reader::layout;
+
 void CReaderDlg::wheelEvent(QWheelEvent* event) {
   if (!TurnWheel(event, event->position().toPoint())) QDialog::wheelEvent(event);
 }
@@ -59,10 +62,10 @@ bool CReaderDlg::TurnWheel(QWheelEvent* event, QPoint at) {
 // Entering and moving over the window alike: a drag is taken only with a file to open.
 void CReaderDlg::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
-void CReaderDlg::dragMoveEvent(QDragMoveEvent* event) { ui::TakeDroppedFile(event); }
+void CReaderDlg::dragMoveEvent(QDragMoveEvent* event) { ui::reader::TakeDroppedFile(event); }
 
 void CReaderDlg::dropEvent(QDropEvent* event) {
-  const QString path = ui::TakeDroppedFile(event);
+  const QString path = ui::reader::TakeDroppedFile(event);
   if (path.isEmpty()) return;
   // Opened once the drop has ended, so the dragging program is not kept waiting by a
   // message the file may raise, and never inside the loop of a box open meanwhile.

@@ -6,7 +6,7 @@
 
 #include "database/bitmap_file.h"
 
-namespace layout {
+namespace ui::reader::layout {
 
 constexpr int kViewLeft = 11;
 constexpr int kViewTop = 12;
@@ -24,4 +24,4 @@ inline QColor SelectionBlue() { return QColor(0, 0, 255); }
 // The slot under strip column x (truncating toward zero, so columns left of 5 give 0).
 inline int SlotAt(int x) { return (x - 5) / kSlotPitch; }
 
-}  // namespace layout
+}  // namespace ui::reader::layout

@@ -7,6 +7,9 @@
 #include "ui/reader/reader_dlg.h"
 #include "ui/reader/reader_layout.h"
 
+namespace navigation = ui::reader::navigation;
+namespace layout = ui::reader::layout;
+
 navigation::Position CReaderDlg::Position() const {
   return navigation::Position{m_imageCount, m_current, m_firstVisible};
 }

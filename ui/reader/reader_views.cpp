@@ -6,6 +6,9 @@
 #include "ui/common/folder_settings.h"
 #include "ui/reader/reader_dlg.h"
 
+namespace navigation = ui::reader::navigation;
+namespace folders = ui::common::folders;
+
 void CReaderDlg::OnOpenDatabase() {
   platform::FileDialogRequest request;
   request.owner = this;
@@ -81,7 +84,7 @@ void CReaderDlg::DefaultPaint() {
 }
 
 bool CReaderDlg::ShowImage(std::int32_t index) {
-  if (!m_largeView.Show(m_database, index)) return false;
+  if (!m_largeView.Show(m_database, index, m_imageCount)) return false;
   MarkSelection(false);
   DescribeViews();
   return true;

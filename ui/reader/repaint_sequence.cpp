@@ -4,7 +4,7 @@
 
 #include "platform/file_error.h"
 
-namespace ui {
+namespace ui::reader {
 
 bool ContainsMessage(const std::vector<platform::MessageRequest>& list,
                      const platform::MessageRequest& message) {
@@ -119,4 +119,4 @@ bool RepaintSequence::TakeErase() {
   return requested;
 }
 
-}  // namespace ui
+}  // namespace ui::reader

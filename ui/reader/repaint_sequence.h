@@ -12,7 +12,7 @@
 
 #include "platform/prompts.h"
 
-namespace ui {
+namespace ui::reader {
 
 // `list` holds the same message as `message`.
 bool ContainsMessage(const std::vector<platform::MessageRequest>& list,
@@ -72,4 +72,4 @@ class RepaintSequence {
   std::vector<platform::MessageRequest> m_lastSequence;
 };
 
-}  // namespace ui
+}  // namespace ui::reader

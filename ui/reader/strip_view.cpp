@@ -7,11 +7,11 @@
 #include "ui/controls/strip_control.h"
 #include "ui/reader/reader_layout.h"
 
-using namespace layout;
+using namespace ui::reader::layout;
 
 std::int32_t g_markedIndex = -1;
 
-namespace ui {
+namespace ui::reader {
 
 bool StripView::DrawThumbnail(CImageDatabase& database, std::int32_t index, int x, int y) {
   CPicture picture;
@@ -64,4 +64,4 @@ void StripView::Describe(const navigation::Position& at) {
                                    : QStringLiteral("No thumbnails shown"));
 }
 
-}  // namespace ui
+}  // namespace ui::reader

@@ -8,16 +8,18 @@
 #include "ui/reader/navigation.h"
 
 class CImageDatabase;
-class CStripControl;
+namespace ui::controls {
+class StripControl;
+}
 
 // The image index whose selection frame is on screen, -1 when none is.
 extern std::int32_t g_markedIndex;
 
-namespace ui {
+namespace ui::reader {
 
 class StripView {
  public:
-  void Attach(CStripControl* control) { m_control = control; }
+  void Attach(controls::StripControl* control) { m_control = control; }
 
   // Draws picture `index` at thumbnail size with its top left corner at (x, y) of the
   // strip; false when it cannot be read, and nothing is drawn.
@@ -35,7 +37,7 @@ class StripView {
  private:
   void DrawSelectionFrame(int slot, const QColor& color);
 
-  CStripControl* m_control = nullptr;
+  controls::StripControl* m_control = nullptr;
 };
 
-}  // namespace ui
+}  // namespace ui::reader

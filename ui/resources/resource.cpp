@@ -2,6 +2,8 @@
 
 #include "ui/resources/texts.h"
 
+namespace dialog = ui::controls::dialog;
+
 namespace {
 
 using dialog::Kind;

@@ -12,7 +12,7 @@ constexpr int IDD_ABOUT = 100;
 constexpr int IDD_READER = 102;
 
 // Controls of the reader window.
-constexpr int IDC_STATIC = dialog::kNoId;
+constexpr int IDC_STATIC = ui::controls::dialog::kNoId;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDC_OPEN_DB = 1000;
@@ -54,6 +54,6 @@ constexpr int IDS_ABOUT_ITEM = 101;
 constexpr unsigned IDM_ABOUT = 0x0010;
 
 // Dialog template `id`; without caption, size or controls when there is none.
-const dialog::DialogTemplate& LoadDialogTemplate(int id);
+const ui::controls::dialog::DialogTemplate& LoadDialogTemplate(int id);
 // The string `id` of the string table; empty when there is none.
 QString LoadStringResource(int id);

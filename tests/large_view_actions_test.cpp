@@ -14,7 +14,7 @@
 
 #include "tests/support/picture_window_helpers.h"
 #include "ui/common/folder_settings.h"
-#include "ui/reader/view_extras.h"
+#include "ui/reader/large_view_actions.h"
 
 namespace {
 
@@ -32,9 +32,11 @@ struct Opened {
     readertest::HandleEvents();
     reader.prompts.Clear();
   }
-  CViewExtras& Extras() { return *reader.dlg.findChild<CViewExtras*>(); }
+  ui::reader::LargeViewActions& Extras() {
+    return *reader.dlg.findChild<ui::reader::LargeViewActions*>();
+  }
   QWidget* OverView() { return reader.dlg.childAt(readertest::LargeViewRect().center()); }
-  CPictureWindow* Window() { return Extras().PictureWindow(); }
+  ui::picture_window::PictureWindow* Window() { return Extras().PictureWindow(); }
   // The large view shows picture n, pixel for pixel.
   ::testing::AssertionResult ViewShows(int n) {
     const QImage view =
@@ -44,7 +46,7 @@ struct Opened {
   }
 };
 
-TEST(ViewExtras, ADoubleClickOnTheLargeViewOpensThePictureWindow) {
+TEST(LargeViewActions, ADoubleClickOnTheLargeViewOpensThePictureWindow) {
   Opened o;
   QWidget* over = o.OverView();
   ASSERT_NE(over, nullptr);
@@ -64,7 +66,7 @@ TEST(ViewExtras, ADoubleClickOnTheLargeViewOpensThePictureWindow) {
   EXPECT_FALSE(o.Window()->isVisible());
 }
 
-TEST(ViewExtras, StepsInThePictureWindowStepTheReaderWindowToo) {
+TEST(LargeViewActions, StepsInThePictureWindowStepTheReaderWindowToo) {
   Opened o;
   QTest::keyClick(&o.reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
@@ -97,7 +99,8 @@ TEST(ViewExtras, StepsInThePictureWindowStepTheReaderWindowToo) {
   EXPECT_TRUE(o.reader.prompts.messages.empty());
 }
 
-TEST(ViewExtras, AnUnreadablePictureShowsTheReadersMessageOnceAndTheWindowKeepsTheLastGoodOne) {
+TEST(LargeViewActions,
+     AnUnreadablePictureShowsTheReadersMessageOnceAndTheWindowKeepsTheLastGoodOne) {
   Opened o;
   QTest::keyClick(&o.reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
@@ -113,7 +116,7 @@ TEST(ViewExtras, AnUnreadablePictureShowsTheReadersMessageOnceAndTheWindowKeepsT
   EXPECT_EQ(o.reader.dlg.Current(), 0) << "next stays where it could draw";
 }
 
-TEST(ViewExtras, ARepaintLeavesThePictureWindowAloneAndAnotherDatabaseRetitlesIt) {
+TEST(LargeViewActions, ARepaintLeavesThePictureWindowAloneAndAnotherDatabaseRetitlesIt) {
   Opened o;
   QTest::keyClick(&o.reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
@@ -129,7 +132,7 @@ TEST(ViewExtras, ARepaintLeavesThePictureWindowAloneAndAnotherDatabaseRetitlesIt
   EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 5)");
 }
 
-TEST(ViewExtras, CtrlCCopiesThePictureOfTheLargeViewExactly) {
+TEST(LargeViewActions, CtrlCCopiesThePictureOfTheLargeViewExactly) {
   Opened o;
   QTest::keyClick(&o.reader.dlg, Qt::Key_Right);
   QTest::keyClick(&o.reader.dlg, Qt::Key_Right);
@@ -145,7 +148,7 @@ TEST(ViewExtras, CtrlCCopiesThePictureOfTheLargeViewExactly) {
   EXPECT_TRUE(o.reader.prompts.messages.empty());
 }
 
-TEST(ViewExtras, WithoutAPictureFAndCtrlCDoNothing) {
+TEST(LargeViewActions, WithoutAPictureFAndCtrlCDoNothing) {
   Reader reader;
   reader.dlg.show();
   readertest::HandleEvents();
@@ -154,11 +157,11 @@ TEST(ViewExtras, WithoutAPictureFAndCtrlCDoNothing) {
   QTest::keyClick(&reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
-  EXPECT_EQ(reader.dlg.findChild<CViewExtras*>()->PictureWindow(), nullptr);
+  EXPECT_EQ(reader.dlg.findChild<ui::reader::LargeViewActions*>()->PictureWindow(), nullptr);
   EXPECT_TRUE(reader.prompts.messages.empty());
 }
 
-TEST(ViewExtras, TheTooltipOverTheLargeViewNamesThePicture) {
+TEST(LargeViewActions, TheTooltipOverTheLargeViewNamesThePicture) {
   Opened o;
   QTest::keyClick(&o.reader.dlg, Qt::Key_End);
   readertest::HandleEvents();
@@ -170,6 +173,110 @@ TEST(ViewExtras, TheTooltipOverTheLargeViewNamesThePicture) {
   EXPECT_EQ(QToolTip::text().toStdString(), "Picture 12 of 12");
   EXPECT_EQ(o.reader.dlg.ClientArea()->accessibleName().toStdString(), "Picture 12 of 12");
   QToolTip::hideText();
+}
+
+// The picture window and the hand-outs show the reader's current picture or nothing:
+// never one of a file no longer open, nor one the reader has moved away from.
+
+// Nothing to copy, from the reader window or the picture window, and nothing to drag.
+void ExpectNothingHandedOut(Opened& o) {
+  QApplication::clipboard()->setText(QStringLiteral("kept"));
+  QTest::keyClick(o.Window(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept") << "picture window";
+  QTest::keyClick(&o.reader.dlg, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept") << "reader window";
+  EXPECT_TRUE(o.Extras().Current().IsNull()) << "a drag would hand it out";
+  EXPECT_TRUE(o.Window()->Picture().IsNull());
+}
+
+TEST(LargeViewActions, AnotherFileWithoutAShowablePictureLeavesNothingOfTheOldOne) {
+  fixture::DatabaseBuilder firstUnreadable;
+  for (std::uint32_t i = 0; i < 3; ++i) firstUnreadable.AddPicture(fixture::PatternPicture(i));
+  firstUnreadable.Entry(0, 0x80000000u);
+  struct Case {
+    const char* name;
+    fixture::Bytes bytes;
+    const char* line;
+  } cases[] = {
+      {"first-unreadable.PDB", firstUnreadable.Build(), "Picture 1 cannot be read"},
+      {"empty.PDB", fixture::DatabaseBuilder().RecordCount(0).Build(), "No pictures"},
+      {"picture.bmp", {}, nullptr},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened o;
+    if (c.bytes.empty()) c.bytes = readertest::BitmapImage(o.path, 0);  // a file of no database
+    const std::string other = o.dir.Write(c.name, c.bytes);
+    QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+    readertest::HandleEvents();
+    ASSERT_NE(o.Window(), nullptr);
+    ASSERT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 12)");
+    o.reader.Open(other);
+    readertest::HandleEvents();
+    // A file of no database reads as one whose pictures cannot be read, or as none.
+    const std::string line = c.line                          ? c.line
+                             : o.reader.dlg.ImageCount() > 0 ? "Picture 1 cannot be read"
+                                                             : "No pictures";
+    EXPECT_EQ(o.Window()->windowTitle().toStdString(), line);
+    EXPECT_TRUE(picturetest::ShowsALine(*o.Window()));
+    ExpectNothingHandedOut(o);
+    // Back to a database that can be shown: its picture again.
+    o.reader.Open(o.path);
+    readertest::HandleEvents();
+    EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 12)");
+    EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, 0, 12).pixels);
+  }
+}
+
+TEST(LargeViewActions, ThePictureWindowFollowsTheReaderOverPicturesThatCannotBeRead) {
+  // Twelve pictures; the last three lie past 2 GiB.
+  fixture::TempDir dir;
+  fixture::DatabaseBuilder builder;
+  for (std::uint32_t i = 0; i < 12; ++i) builder.AddPicture(fixture::PatternPicture(i + 1));
+  for (std::uint32_t n = 9; n < 12; ++n) builder.Entry(2 * n, 0x80000000u);
+  Opened o;
+  o.path = dir.Write("far.PDB", builder.Build());
+  o.reader.Open(o.path);
+  readertest::HandleEvents();
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  struct Step {
+    Qt::Key key;
+    int current;  // the reader's, zero-based
+    const char* title;
+  } steps[] = {
+      {Qt::Key_End, 11, "Picture 12 cannot be read"},
+      {Qt::Key_Left, 10, "Picture 11 cannot be read"},
+      {Qt::Key_Left, 9, "Picture 10 cannot be read"},
+      {Qt::Key_Left, 8, "DaubrixImage9 (9 of 12)"},
+      {Qt::Key_Right, 8, "DaubrixImage9 (9 of 12)"},  // next stays where it could draw
+      {Qt::Key_End, 11, "Picture 12 cannot be read"},
+      {Qt::Key_Home, 0, "DaubrixImage1 (1 of 12)"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.title);
+    QTest::keyClick(o.Window(), s.key);
+    readertest::HandleEvents();
+    ASSERT_EQ(o.reader.dlg.Current(), s.current);
+    EXPECT_EQ(o.Window()->windowTitle().toStdString(), s.title);
+    // The tooltip over the large view says the same.
+    QWidget* over = o.OverView();
+    const QPoint inside = over->mapFrom(&o.reader.dlg, readertest::LargeViewRect().center());
+    QHelpEvent help(QEvent::ToolTip, inside, over->mapToGlobal(inside));
+    QApplication::sendEvent(over, &help);
+    const std::string tip =
+        s.current >= 9 ? s.title : "Picture " + std::to_string(s.current + 1) + " of 12";
+    EXPECT_EQ(QToolTip::text().toStdString(), tip);
+    QToolTip::hideText();
+    if (s.current >= 9) {
+      EXPECT_TRUE(picturetest::ShowsALine(*o.Window()));
+      ExpectNothingHandedOut(o);
+    } else {
+      EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, s.current, 12).pixels);
+    }
+    o.Window()->activateWindow();
+  }
 }
 
 }  // namespace

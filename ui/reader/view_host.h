@@ -1,0 +1,26 @@
+// What the large view's actions ask of the window the view lies in: the window and its
+// client area, which picture is current out of how many, and the steps.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+
+#include "ui/picture_window/picture_window.h"
+
+namespace ui::reader {
+
+class ViewHost {
+ public:
+  virtual ~ViewHost() = default;
+
+  // The window, and its client area, beneath every control.
+  virtual QWidget* Window() const = 0;
+  virtual QWidget* ClientArea() const = 0;
+  // The current picture (zero-based) and the number of pictures; 0 without a database.
+  virtual std::int32_t CurrentPicture() const = 0;
+  virtual std::int32_t PictureCount() const = 0;
+  // Runs the window's own command for `step`.
+  virtual void Step(picture_window::PictureWindow::Step step) = 0;
+};
+
+}  // namespace ui::reader
