@@ -11,9 +11,11 @@
 #include <QToolTip>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/picture_window_helpers.h"
 #include "ui/common/folder_settings.h"
+#include "ui/common/picture_words.h"
 #include "ui/reader/view_extras.h"
 
 namespace {
@@ -170,6 +172,34 @@ TEST(ViewExtras, TheTooltipOverTheLargeViewNamesThePicture) {
   EXPECT_EQ(QToolTip::text().toStdString(), "Picture 12 of 12");
   EXPECT_EQ(o.reader.dlg.ClientArea()->accessibleName().toStdString(), "Picture 12 of 12");
   QToolTip::hideText();
+}
+
+TEST(ViewExtras, TheTooltipSaysHowMuchOfACutPictureIsMissing) {
+  Opened o;
+  // The file ends 30000 bytes before the last picture does.
+  std::filesystem::resize_file(o.path, std::filesystem::file_size(o.path) - 30000);
+  QTest::keyClick(&o.reader.dlg, Qt::Key_End);
+  readertest::HandleEvents();
+  QWidget* over = o.OverView();
+  const QPoint inside = over->mapFrom(&o.reader.dlg, readertest::LargeViewRect().center());
+  auto tooltip = [&] {
+    QHelpEvent help(QEvent::ToolTip, inside, over->mapToGlobal(inside));
+    QApplication::sendEvent(over, &help);
+    return QToolTip::text().toStdString();
+  };
+  EXPECT_EQ(tooltip(), "Picture 12 of 12, cut short: 30,000 bytes missing");
+  QTest::keyClick(&o.reader.dlg, Qt::Key_Left);
+  readertest::HandleEvents();
+  EXPECT_EQ(tooltip(), "Picture 11 of 12");
+  QToolTip::hideText();
+  // The words for any count.
+  EXPECT_EQ(ui::PictureOfCount(5, 5, 1), "Picture 5 of 5, cut short: 1 byte missing");
+  EXPECT_EQ(ui::PictureOfCount(1, 32767, 81920),
+            "Picture 1 of 32767, cut short: 81,920 bytes missing");
+  EXPECT_EQ(ui::CutShortWords(999), "cut short: 999 bytes missing");
+  EXPECT_EQ(ui::CutShortWords(1000), "cut short: 1,000 bytes missing");
+  EXPECT_EQ(ui::CutShortWords(0), "");
+  EXPECT_EQ(ui::GroupedNumber(1234567), "1,234,567");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "database/bitmap_file.h"
 #include "platform/qt_dc.h"
 #include "ui/common/clipboard_drag.h"
+#include "ui/common/picture_words.h"
 #include "ui/picture_window/picture_window.h"
 #include "ui/reader/large_view.h"
 #include "ui/reader/reader_dlg.h"
@@ -121,10 +122,11 @@ bool CViewExtras::eventFilter(QObject* watched, QEvent* event) {
     auto* help = static_cast<QHelpEvent*>(event);
     if (OverView(widget, help->pos())) {
       if (m_index >= 0 && m_index < m_dlg->ImageCount()) {
-        QToolTip::showText(
-            help->globalPos(),
-            QStringLiteral("Picture %1 of %2").arg(m_index + 1).arg(m_dlg->ImageCount()), widget,
-            QRect(widget->mapFrom(m_dlg, m_view.topLeft()), m_view.size()));
+        const std::string words =
+            ui::PictureOfCount(m_index + 1, m_dlg->ImageCount(),
+                               m_dlg->Database().BytesMissing(static_cast<std::uint32_t>(m_index)));
+        QToolTip::showText(help->globalPos(), QString::fromStdString(words), widget,
+                           QRect(widget->mapFrom(m_dlg, m_view.topLeft()), m_view.size()));
       } else {
         QToolTip::hideText();
       }
