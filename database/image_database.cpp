@@ -248,12 +248,21 @@ std::string CDatabaseFile::WhyNotAPictureDatabase() const {
   std::uint32_t crowded = 0;      // of those, starting less than a picture after it
   std::uint64_t lastInFile = 0;
   bool previousInFile = false;
+  std::uint32_t good = 0;
+  std::uint32_t goodOutOfOrder = 0;  // good entries less than a picture after the good one before
+  std::uint64_t lastGood = 0;
   for (std::uint32_t n = 0; n < pictures; ++n) {
     const std::uint32_t offset = offsetOf(2ull * n);
     bool here = false;
     if (offset < listEnd || !Seekable(offset)) {
       ++bad;
-    } else if (offset < size) {
+      previousInFile = false;
+      continue;
+    }
+    if (good > 0 && offset < lastGood + kPixelBytes) ++goodOutOfOrder;
+    lastGood = offset;
+    ++good;
+    if (offset < size) {
       ++inFile;
       here = true;
       if (previousInFile) {
@@ -269,8 +278,9 @@ std::string CDatabaseFile::WhyNotAPictureDatabase() const {
     }
     previousInFile = here;
   }
-  // A few bad entries are damage; a quarter of them or more is not a database.
-  if (bad >= 2 && bad * 4ull >= pictures) {
+  // A few bad entries are damage; a quarter of them or more is not a database, unless
+  // the others are a database's, in order a picture apart.
+  if (bad >= 2 && bad * 4ull >= pictures && (good == 0 || goodOutOfOrder * 4ull > good)) {
     return std::to_string(bad) + " of its " + std::to_string(pictures) +
            " picture entries point into its header or past 2 GiB";
   }

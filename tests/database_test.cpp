@@ -573,6 +573,9 @@ TEST_F(DatabaseTest, DamagedPictureDatabasesAreStillPictureDatabases) {
       .Entry(2, 0x80000000u)               // picture 2 past 2 GiB
       .Entry(8, first + 3 * 81920u + 100)  // picture 5 inside picture 4
       .Entry(14, first + 40 * 81920u);     // picture 8 past the end
+  DatabaseBuilder twoOfSix;  // a third of the entries past 2 GiB, the others in order
+  for (std::uint32_t n = 0; n < 6; ++n) twoOfSix.AddPicture(fixture::PatternPicture(n));
+  twoOfSix.Entry(0, 0x80000000u).Entry(6, 0x80000000u);
   DatabaseBuilder oneInsideTheOther;
   oneInsideTheOther.AddPicture(fixture::SolidPicture(1)).AddPicture(fixture::SolidPicture(2));
   oneInsideTheOther.Entry(2, 78 + 16 + 2 + 5000);
@@ -589,6 +592,7 @@ TEST_F(DatabaseTest, DamagedPictureDatabasesAreStillPictureDatabases) {
       {"a big one cut inside its record list", cut(big.Build(), 3000)},
       {"twelve pictures cut inside the fifth", cut(twelve, 78 + 8 * 24 + 2 + 4 * 81920 + 10)},
       {"three bad entries of twelve", badEntries.Build()},
+      {"two of six entries past 2 GiB", twoOfSix.Build()},
       {"the second picture inside the first", oneInsideTheOther.Build()},
       {"pictures in two records each, with info block and settings", device},
       {"the same cut inside its first picture", cut(device, 78 + 8 * 9 + 2 + 512 + 70000)},

@@ -4,6 +4,7 @@
   check.py blocks WINDOW.png PICTURE.png W H  the picture window (W x H) shows the picture at the
                                             largest whole multiple that fits, centred on 0x404040
   check.py same A.png B.png                 the two images have the same pixels
+  check.py plain MAIN.png                   the large view shows no picture: one colour throughout
 """
 import subprocess
 import sys
@@ -55,6 +56,13 @@ def blocks(shot, picture, want_w, want_h):
                 sys.exit("window pixel (%d,%d) is %s, expected %s (%dx at %d,%d)" % (x, y, row[x], want, m, left, top))
 
 
+def plain(main):
+    _, _, window = pixels(main)
+    colours = {window[12 + y][11 + x] for y in range(256) for x in range(320)}
+    if len(colours) != 1:
+        sys.exit("the large view holds %d colours, not one" % len(colours))
+
+
 def same(a, b):
     if pixels(a) != pixels(b):
         sys.exit("%s and %s differ" % (a, b))
@@ -66,6 +74,8 @@ if __name__ == "__main__":
         view(sys.argv[2], sys.argv[3])
     elif kind == "blocks":
         blocks(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
+    elif kind == "plain":
+        plain(sys.argv[2])
     elif kind == "same":
         same(sys.argv[2], sys.argv[3])
     else:

@@ -18,12 +18,12 @@ void CReaderDlg::OnOpenDatabase() {
   request.initialFolder = folders::OpenStart();
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
-  folders::DatabaseOpened(*path, true);
+  folders::DatabaseOpened(*path);
   OpenChosenDatabase(*path);
 }
 
 void CReaderDlg::OpenDatabaseFile(const std::string& path) {
-  folders::DatabaseOpened(path, false);
+  folders::DatabaseOpened(path);
   Dispatch([this, &path] { OpenChosenDatabase(path); });
 }
 
