@@ -573,7 +573,7 @@ TEST_F(DatabaseTest, DamagedPictureDatabasesAreStillPictureDatabases) {
       .Entry(2, 0x80000000u)               // picture 2 past 2 GiB
       .Entry(8, first + 3 * 81920u + 100)  // picture 5 inside picture 4
       .Entry(14, first + 40 * 81920u);     // picture 8 past the end
-  DatabaseBuilder twoOfSix;  // a third of the entries past 2 GiB, the others in order
+  DatabaseBuilder twoOfSix;                // a third of the entries past 2 GiB, the others in order
   for (std::uint32_t n = 0; n < 6; ++n) twoOfSix.AddPicture(fixture::PatternPicture(n));
   twoOfSix.Entry(0, 0x80000000u).Entry(6, 0x80000000u);
   DatabaseBuilder oneInsideTheOther;

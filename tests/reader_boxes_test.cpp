@@ -580,7 +580,8 @@ TEST(ReaderBoxes, SaveAllStopsAtCancelOrEscapeAndSaysHowManyWereWritten) {
       EXPECT_GE(written, 1);
       EXPECT_LT(written, 32767);
       std::set<std::string> names;
-      for (int i = 0; i < written; ++i) names.insert("DaubrixImage" + std::to_string(i + 1) + ".bmp");
+      for (int i = 0; i < written; ++i)
+        names.insert("DaubrixImage" + std::to_string(i + 1) + ".bmp");
       EXPECT_EQ(Listing(out.Path()), names) << "no file half-written or beyond the stop";
       for (int i : {0, written / 2, written - 1}) {
         SCOPED_TRACE(i);

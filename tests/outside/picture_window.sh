@@ -4,7 +4,9 @@
 # looks at the windows. A double click opens the picture window; resized, it shows the
 # picture at a whole multiple, exactly; Right steps both windows; Ctrl+C gives the
 # picture's PNG; Escape closes it; Save Image and Save All write PNG files equal to
-# dxr-export's; after a restart the Open dialog starts in the database's folder.
+# dxr-export's; within a run each dialog starts where the run last opened or wrote (a
+# typed save path too), and after a restart where the last run did; a Palm database of
+# another application gets one box and shows no picture.
 # With SCREENSHOT=FILE, the picture window at 1000 x 700 is also saved there.
 set -uo pipefail
 build=$(cd "${1:?usage: picture_window.sh BUILD-DIR}" && pwd)
@@ -354,12 +356,10 @@ PY
   xdotool key Return
   gone "Open" || fail "the Open dialog stays"
   box=$(window "DXR_Reader") || { fail "no box for a file that is no picture database"; return; }
+  # Its words cannot be read from outside (a Qt message box copies its text on Windows
+  # only); reader_views_test holds them. Here: one box, and nothing shown.
+  pass "a foreign database: a box of the viewer comes up"
   focus "$box"
-  xdotool key ctrl+c  # a message box copies its title and text
-  local said="AddressDB.PDB is not a picture database (249 of its 250 pictures would start less than 81920 bytes after the one before)."
-  eventually sh -c 'xclip -selection clipboard -o 2>/dev/null | grep -qxF "$1"' _ "$said" &&
-    pass "a foreign database: \"$said\"" ||
-    fail "the box does not say \"$said\" (the clipboard has: $(xclip -selection clipboard -o 2>/dev/null | tr '\n' '|'))"
   xdotool key Return
   gone "DXR_Reader" || fail "the box stays"
   shows "$main" plain && pass "no picture shown of it" || fail "the large view shows something of the foreign file"

@@ -123,7 +123,7 @@ class CReaderDlg : public ui::TemplateDialog {
   // Save All Images is running: its many names replace a symbolic link, never follow it.
   bool m_savingAll = false;
   bool m_lastWritten = false;  // the last SaveImage wrote its file
-  int m_saveType = 0;  // the file type chosen in the last save dialog
+  int m_saveType = 0;          // the file type chosen in the last save dialog
 
   ui::LargeView m_largeView;
   ui::StripView m_stripView;
