@@ -225,17 +225,27 @@ std::string CDatabaseFile::WhyNotAPictureDatabase() const {
            static_cast<std::uint32_t>(entry[2]) << 8 | entry[3];
   };
   if (listEnd > size) {
-    // Cut short inside the list: the pictures whose offsets are left must point behind the
-    // whole list, in order, a picture apart; with none left, nothing tells.
+    // Cut short inside the list: the pictures whose offsets are left point behind the
+    // whole list, in order, a picture apart, but for a few (those past 2 GiB of the largest
+    // database); with none left, nothing tells.
     const std::size_t offsetsLeft = list.size() >= 4 ? (list.size() - 4) / 8 + 1 : 0;
+    std::uint32_t checked = 0;
+    std::uint32_t broken = 0;
     std::uint64_t last = 0;
+    bool anyGood = false;
     for (std::uint32_t record = 0; record < offsetsLeft; record += 2) {
       const std::uint32_t offset = offsetOf(record);
-      if (offset < listEnd || !Seekable(offset) || (record > 0 && offset < last + kPixelBytes)) {
-        return "its record list of " + std::to_string(m_records) +
-               " entries runs past the end of the file";
+      ++checked;
+      if (offset < listEnd || !Seekable(offset) || (anyGood && offset < last + kPixelBytes)) {
+        ++broken;
+        continue;
       }
       last = offset;
+      anyGood = true;
+    }
+    if (broken * 4ull > checked) {
+      return "its record list of " + std::to_string(m_records) +
+             " entries runs past the end of the file";
     }
     return std::string();
   }

@@ -566,6 +566,11 @@ TEST_F(DatabaseTest, DamagedPictureDatabasesAreStillPictureDatabases) {
   DatabaseBuilder big;
   big.RecordCount(600);
   for (std::uint32_t n = 0; n < 300; ++n) big.Entry(2 * n, 78 + 8 * 600 + 2 + n * 81920u);
+  // The largest database, cut inside its record list after the entries that point past
+  // 2 GiB have begun.
+  DatabaseBuilder largest;
+  largest.RecordCount(65534);
+  for (std::uint32_t n = 0; n < 32767; ++n) largest.Entry(2 * n, 78 + 8 * 65534 + 2 + n * 81920u);
   DatabaseBuilder badEntries;
   for (std::uint32_t n = 0; n < 12; ++n) badEntries.AddPicture(fixture::SolidPicture(9));
   const std::uint32_t first = 78 + 8 * 24 + 2;
@@ -590,6 +595,8 @@ TEST_F(DatabaseTest, DamagedPictureDatabasesAreStillPictureDatabases) {
       {"cut inside its record list", cut(whole, 100)},
       {"cut before the first offset ends", cut(whole, 80)},
       {"a big one cut inside its record list", cut(big.Build(), 3000)},
+      {"the largest cut inside its record list, past its 2 GiB entries",
+       cut(largest.Build(), 78 + 16 * 30000)},
       {"twelve pictures cut inside the fifth", cut(twelve, 78 + 8 * 24 + 2 + 4 * 81920 + 10)},
       {"three bad entries of twelve", badEntries.Build()},
       {"two of six entries past 2 GiB", twoOfSix.Build()},
