@@ -169,6 +169,22 @@ bool OpenAndReadRecordCount(const std::string& path, CDatabaseFile& file) {
 
 }  // namespace
 
+std::string CImageDatabase::WhyNotAPictureDatabase() const {
+  if (m_path.empty()) return std::string();
+  CDatabaseFile file;
+  if (file.Open(m_path) != ReadFailure::None || file.ImageCount() == 0) return std::string();
+  return file.WhyNotAPictureDatabase();
+}
+
+std::size_t CImageDatabase::BytesMissing(std::uint32_t n) const {
+  if (m_path.empty()) return 0;
+  CDatabaseFile file;
+  std::size_t missing = 0;
+  if (file.Open(m_path) != ReadFailure::None || file.ProbeImage(n, &missing) != ReadFailure::None)
+    return 0;
+  return missing;
+}
+
 std::int32_t CImageDatabase::GetImageCount() {
   if (m_path.empty()) return 0;
   CDatabaseFile file;
@@ -188,47 +204,99 @@ bool CImageDatabase::LoadImage(std::uint32_t n, const std::uint8_t*& data, std::
 }
 
 // A real database keeps each picture's data behind its record list, in the order of the
-// records: the pictures that lie in the file start there, and those cut off by the end of
-// the file follow one another at least a picture apart. Other files read as a database
-// give counts and offsets that are noise: a record list longer than the file, entries
-// that point into the header or past 2 GiB, or past-the-end offsets in no order.
+// records, a whole picture of 81920 bytes from one picture's start to the next: the
+// pictures that lie in the file start there, and those cut off by the end of the file
+// follow one another at least a picture apart. Other files read as a database give counts
+// and offsets that are noise: a record list longer than the file whose entries point
+// nowhere, entries that point into the header or past 2 GiB, or past-the-end offsets in no
+// order. The databases of other Palm applications are well formed but hold small records:
+// their pictures would lie a few bytes apart, or the whole file is smaller than a picture.
 std::string CDatabaseFile::WhyNotAPictureDatabase() const {
   if (m_fd < 0) return "it cannot be read";
   struct stat info {};
   if (::fstat(m_fd, &info) != 0) return "it cannot be read";
   const auto size = static_cast<std::uint64_t>(info.st_size);
   const std::uint64_t listEnd = kFirstEntryOffset + 8ull * m_records;
-  if (listEnd > size) {
-    return "its record list of " + std::to_string(m_records) +
-           " entries runs past the end of the file";
-  }
   const std::uint32_t pictures = m_records >> 1;
-  std::vector<std::uint8_t> list(static_cast<std::size_t>(listEnd - kFirstEntryOffset));
+  // The entries that lie in the file; a database cut inside its record list keeps those.
+  const std::uint64_t listInFile =
+      std::min<std::uint64_t>(listEnd, std::max<std::uint64_t>(size, kFirstEntryOffset));
+  std::vector<std::uint8_t> list(static_cast<std::size_t>(listInFile - kFirstEntryOffset));
   if (ReadAt(m_fd, kFirstEntryOffset, list.data(), list.size()) != list.size()) {
     return "it cannot be read";
+  }
+  auto offsetOf = [&list](std::uint64_t record) {
+    const std::uint8_t* entry = list.data() + 8 * record;
+    return static_cast<std::uint32_t>(entry[0]) << 24 | static_cast<std::uint32_t>(entry[1]) << 16 |
+           static_cast<std::uint32_t>(entry[2]) << 8 | entry[3];
+  };
+  if (listEnd > size) {
+    // Cut short inside the list: the pictures whose offsets are left point behind the
+    // whole list, in order, a picture apart, but for a few (those past 2 GiB of the largest
+    // database); with none left, nothing tells.
+    const std::size_t offsetsLeft = list.size() >= 4 ? (list.size() - 4) / 8 + 1 : 0;
+    std::uint32_t checked = 0;
+    std::uint32_t broken = 0;
+    std::uint64_t last = 0;
+    bool anyGood = false;
+    for (std::uint32_t record = 0; record < offsetsLeft; record += 2) {
+      const std::uint32_t offset = offsetOf(record);
+      ++checked;
+      if (offset < listEnd || !Seekable(offset) || (anyGood && offset < last + kPixelBytes)) {
+        ++broken;
+        continue;
+      }
+      last = offset;
+      anyGood = true;
+    }
+    if (broken * 4ull > checked) {
+      return "its record list of " + std::to_string(m_records) +
+             " entries runs past the end of the file";
+    }
+    return std::string();
   }
   std::uint32_t inFile = 0;
   std::uint32_t bad = 0;  // into the header or the record list, or 2 GiB and more
   std::uint32_t pastEnd = 0;
   std::uint32_t disorder = 0;  // past-the-end pictures closer than a picture after the one before
   std::uint64_t lastPastEnd = 0;
+  std::uint32_t pairsInFile = 0;  // pictures that start in the file after one that does
+  std::uint32_t crowded = 0;      // of those, starting less than a picture after it
+  std::uint64_t lastInFile = 0;
+  bool previousInFile = false;
+  std::uint32_t good = 0;
+  std::uint32_t goodOutOfOrder = 0;  // good entries less than a picture after the good one before
+  std::uint64_t lastGood = 0;
   for (std::uint32_t n = 0; n < pictures; ++n) {
-    const std::uint8_t* entry = list.data() + kEntryStride * n;
-    const std::uint32_t offset = static_cast<std::uint32_t>(entry[0]) << 24 |
-                                 static_cast<std::uint32_t>(entry[1]) << 16 |
-                                 static_cast<std::uint32_t>(entry[2]) << 8 | entry[3];
+    const std::uint32_t offset = offsetOf(2ull * n);
+    bool here = false;
     if (offset < listEnd || !Seekable(offset)) {
       ++bad;
-    } else if (offset < size) {
+      previousInFile = false;
+      continue;
+    }
+    if (good > 0 && offset < lastGood + kPixelBytes) ++goodOutOfOrder;
+    lastGood = offset;
+    ++good;
+    if (offset < size) {
       ++inFile;
+      here = true;
+      if (previousInFile) {
+        ++pairsInFile;
+        const std::uint64_t apart = offset > lastInFile ? offset - lastInFile : lastInFile - offset;
+        if (apart < kPixelBytes) ++crowded;
+      }
+      lastInFile = offset;
     } else {
       if (pastEnd > 0 && offset < lastPastEnd + kPixelBytes) ++disorder;
       lastPastEnd = offset;
       ++pastEnd;
     }
+    previousInFile = here;
   }
-  // A few bad entries are damage; a quarter of them or more is not a database.
-  if (bad >= 2 && bad * 4ull >= pictures) {
+  // A few bad entries are damage; a quarter of them or more is not a database, unless
+  // the others are a database's, in order a picture apart.
+  if (bad >= 2 && bad * 4ull >= pictures && (good == 0 || goodOutOfOrder * 4ull > good)) {
     return std::to_string(bad) + " of its " + std::to_string(pictures) +
            " picture entries point into its header or past 2 GiB";
   }
@@ -238,6 +306,27 @@ std::string CDatabaseFile::WhyNotAPictureDatabase() const {
   }
   if (disorder >= 2 && disorder * 4ull >= pastEnd) {
     return "the entries of its pictures past the end of the file are in no order";
+  }
+  // A bad entry or two may point into another picture; half of them crowded is a file of
+  // small records.
+  if (crowded >= 2 && crowded * 2ull >= pairsInFile) {
+    return std::to_string(crowded) + " of its " + std::to_string(pictures) +
+           " pictures would start less than 81920 bytes after the one before";
+  }
+  // Every record, the odd last one too, starts in the file, and all of them together hold
+  // less than one picture: in a database the third record starts a picture behind the
+  // first. (One picture's two records tell nothing: a picture cut short looks the same.)
+  if (m_records >= 3 && size - listEnd < kPixelBytes) {
+    bool allInFile = true;
+    for (std::uint32_t record = 0; record < m_records && allInFile; ++record) {
+      const std::uint32_t offset = offsetOf(record);
+      allInFile = offset >= listEnd && offset <= size;
+    }
+    if (allInFile) {
+      return "its " + std::to_string(m_records) + " records lie in the " +
+             std::to_string(size - listEnd) +
+             " bytes behind its record list, less than one picture of 81920 bytes";
+    }
   }
   return std::string();
 }

@@ -49,10 +49,11 @@ class CDatabaseFile {
   ReadFailure ProbeImage(std::uint32_t n, std::size_t* missing = nullptr) const;
 
   // Whether the open file, which holds at least one picture by its count, can be a
-  // picture database at all, judged from its own structure: its record list lies in the
-  // file, and the record entries of its pictures point where pictures can lie, behind
-  // the record list. A database cut short, or with a few bad entries, passes. Empty when
-  // it can be one; else the reason, in words.
+  // picture database at all, judged from its own structure, never from its name, type or
+  // creator: the record entries of its pictures point where pictures can lie, behind the
+  // record list, a whole picture apart, and the file can hold a picture. A database cut
+  // short (inside its record list too), or with a few bad entries, passes, and so does a
+  // file the structure cannot tell. Empty when it can be one; else the reason, in words.
   std::string WhyNotAPictureDatabase() const;
 
   // Reads up to `size` bytes at `position` of the open file into `into` (fewer at its end);
@@ -80,6 +81,14 @@ class CImageDatabase {
   // shared bitmap file image, which the next successful load overwrites, and `size` is
   // 82998. A failure leaves the shared image and the outputs as they were.
   bool LoadImage(std::uint32_t n, const std::uint8_t*& data, std::int32_t& size);
+
+  // CDatabaseFile::WhyNotAPictureDatabase of the file at the path, as it is now; empty
+  // also when it cannot be opened or holds no pictures. Shows no message.
+  std::string WhyNotAPictureDatabase() const;
+
+  // How many of picture n's 81920 bytes lie past the end of the file now (a picture cut
+  // short); 0 when it is whole or cannot be read. Shows no message.
+  std::size_t BytesMissing(std::uint32_t n) const;
 
  private:
   std::string m_path;

@@ -467,3 +467,165 @@ TEST_F(DatabaseTest, EntryCutShortCountsEachMissingByteAsMinusOne) {
   }
   EXPECT_TRUE(prompts.messages.empty());
 }
+
+namespace {
+
+// Whether a file opens as a picture database, judged by its structure alone.
+std::string WhyNot(const fixture::TempDir& dir, const Bytes& bytes) {
+  CDatabaseFile file;
+  const std::string path = dir.Write("judged.pdb", bytes);
+  EXPECT_EQ(file.Open(path), ReadFailure::None);
+  EXPECT_GT(file.ImageCount(), 0);
+  return file.WhyNotAPictureDatabase();
+}
+
+}  // namespace
+
+TEST_F(DatabaseTest, DatabasesOfOtherApplicationsAreNoPictureDatabases) {
+  const std::vector<std::size_t> address = fixture::RecordSizes(500, 22, 110);
+  const std::vector<std::size_t> memos = fixture::RecordSizes(300, 8, 4096);
+  const std::vector<std::size_t> todos = fixture::RecordSizes(120, 14, 180);
+  const std::vector<std::size_t> dates = fixture::RecordSizes(400, 16, 130);
+  ASSERT_GT(fixture::Total(address), 25000u);  // an address book of about 30 KB
+  ASSERT_LT(fixture::Total(address), 35000u);
+  ASSERT_GT(fixture::Total(memos), 2 * fixture::kPictureBytes);  // longer than two pictures
+  std::vector<std::size_t> reversed = memos;
+  std::reverse(reversed.begin(), reversed.end());
+  Bytes backwards = fixture::PalmDatabase("MemoDB", "DATAmemo", memos, 0);
+  // The same memos stored back to front: the list points at them in reverse order.
+  for (std::size_t r = 0; r < memos.size() / 2; ++r) {
+    std::swap_ranges(backwards.begin() + static_cast<std::ptrdiff_t>(78 + 8 * r),
+                     backwards.begin() + static_cast<std::ptrdiff_t>(78 + 8 * r + 4),
+                     backwards.begin() + static_cast<std::ptrdiff_t>(78 + 8 * (299 - r)));
+  }
+  auto crowded = [](std::size_t pictures) {
+    return std::to_string(pictures - 1) + " of its " + std::to_string(pictures) +
+           " pictures would start less than 81920 bytes after the one before";
+  };
+  auto small = [](std::size_t records, const Bytes& file) {
+    return "its " + std::to_string(records) + " records lie in the " +
+           std::to_string(file.size() - 78 - 8 * records) +
+           " bytes behind its record list, less than one picture of 81920 bytes";
+  };
+  const Bytes fewAddresses =
+      fixture::PalmDatabase("AddressDB", "DATAaddr", fixture::RecordSizes(3, 30, 90), 600);
+  const Bytes fourTodos =
+      fixture::PalmDatabase("ToDoDB", "DATAtodo", fixture::RecordSizes(4, 20, 60), 300);
+  const Bytes fiveMemos =
+      fixture::PalmDatabase("MemoDB", "DATAmemo", fixture::RecordSizes(5, 100, 4000), 280);
+  struct Case {
+    const char* what;
+    Bytes file;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"an address book of 500 entries",
+       fixture::PalmDatabase("AddressDB", "DATAaddr", address, 600), crowded(250)},
+      {"a memo pad of 300 memos", fixture::PalmDatabase("MemoDB", "DATAmemo", memos, 280),
+       crowded(150)},
+      {"a to-do list of 120 items", fixture::PalmDatabase("ToDoDB", "DATAtodo", todos, 300),
+       crowded(60)},
+      {"a date book of 400 events", fixture::PalmDatabase("DatebookDB", "DATAdate", dates, 320),
+       crowded(200)},
+      {"the memos stored back to front", backwards, crowded(150)},
+      // Named and typed as the painting program's own: the name decides nothing.
+      {"an address book named as the picture database",
+       fixture::PalmDatabase("DaubrixProImagesHR", "DATADzEr", address, 0), crowded(250)},
+      {"an address book of 3 entries", fewAddresses, small(3, fewAddresses)},
+      {"a to-do list of 4 items", fourTodos, small(4, fourTodos)},
+      {"a memo pad of 5 memos", fiveMemos, small(5, fiveMemos)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WhyNot(dir, c.file), c.reason);
+  }
+  // Two records are one picture's: one cut short looks the same, and the file opens.
+  EXPECT_EQ(WhyNot(dir, fixture::PalmDatabase("ToDoDB", "DATAtodo", {40, 70}, 300)), "");
+}
+
+TEST_F(DatabaseTest, DamagedPictureDatabasesAreStillPictureDatabases) {
+  std::vector<Bytes> five;
+  for (std::uint32_t n = 0; n < 5; ++n) five.push_back(fixture::PatternPicture(n));
+  const Bytes whole = DatabaseBuilder::Standard(five);
+  std::vector<Bytes> many(12, fixture::SolidPicture(7));
+  const Bytes twelve = DatabaseBuilder::Standard(many);
+  auto cut = [](Bytes file, std::size_t size) {
+    file.resize(size);
+    return file;
+  };
+  // As a Palm device keeps a picture: two records of at most 64000 bytes, an application
+  // info block, and an odd last record of settings.
+  std::vector<std::size_t> split;
+  for (int n = 0; n < 4; ++n) {
+    split.push_back(64000);
+    split.push_back(fixture::kPictureBytes - 64000);
+  }
+  split.push_back(40);
+  const Bytes device = fixture::PalmDatabase("DaubrixProImagesHR", "DATADzEr", split, 512);
+  // A big database whose record list alone is longer than what is left of the file.
+  DatabaseBuilder big;
+  big.RecordCount(600);
+  for (std::uint32_t n = 0; n < 300; ++n) big.Entry(2 * n, 78 + 8 * 600 + 2 + n * 81920u);
+  // The largest database, cut inside its record list after the entries that point past
+  // 2 GiB have begun.
+  DatabaseBuilder largest;
+  largest.RecordCount(65534);
+  for (std::uint32_t n = 0; n < 32767; ++n) largest.Entry(2 * n, 78 + 8 * 65534 + 2 + n * 81920u);
+  DatabaseBuilder badEntries;
+  for (std::uint32_t n = 0; n < 12; ++n) badEntries.AddPicture(fixture::SolidPicture(9));
+  const std::uint32_t first = 78 + 8 * 24 + 2;
+  badEntries
+      .Entry(2, 0x80000000u)               // picture 2 past 2 GiB
+      .Entry(8, first + 3 * 81920u + 100)  // picture 5 inside picture 4
+      .Entry(14, first + 40 * 81920u);     // picture 8 past the end
+  DatabaseBuilder twoOfSix;                // a third of the entries past 2 GiB, the others in order
+  for (std::uint32_t n = 0; n < 6; ++n) twoOfSix.AddPicture(fixture::PatternPicture(n));
+  twoOfSix.Entry(0, 0x80000000u).Entry(6, 0x80000000u);
+  DatabaseBuilder oneInsideTheOther;
+  oneInsideTheOther.AddPicture(fixture::SolidPicture(1)).AddPicture(fixture::SolidPicture(2));
+  oneInsideTheOther.Entry(2, 78 + 16 + 2 + 5000);
+  struct Case {
+    const char* what;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"whole", whole},
+      {"the last picture cut short by 30000 bytes", cut(whole, whole.size() - 30000)},
+      {"cut inside the first picture", cut(whole, 5000)},
+      {"cut inside its record list", cut(whole, 100)},
+      {"cut before the first offset ends", cut(whole, 80)},
+      {"a big one cut inside its record list", cut(big.Build(), 3000)},
+      {"the largest cut inside its record list, past its 2 GiB entries",
+       cut(largest.Build(), 78 + 16 * 30000)},
+      {"twelve pictures cut inside the fifth", cut(twelve, 78 + 8 * 24 + 2 + 4 * 81920 + 10)},
+      {"three bad entries of twelve", badEntries.Build()},
+      {"two of six entries past 2 GiB", twoOfSix.Build()},
+      {"the second picture inside the first", oneInsideTheOther.Build()},
+      {"pictures in two records each, with info block and settings", device},
+      {"the same cut inside its first picture", cut(device, 78 + 8 * 9 + 2 + 512 + 70000)},
+      {"the same cut inside its record list", cut(device, 120)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WhyNot(dir, c.file), "");
+  }
+}
+
+TEST_F(DatabaseTest, ThePictureDatabaseTellsWhatIsMissingAndWhatItIsNot) {
+  std::vector<Bytes> five;
+  for (std::uint32_t n = 0; n < 5; ++n) five.push_back(fixture::PatternPicture(n));
+  Bytes file = DatabaseBuilder::Standard(five);
+  file.resize(file.size() - 30000);
+  CImageDatabase db = OpenFile(file);
+  EXPECT_EQ(db.BytesMissing(4), 30000u);
+  EXPECT_EQ(db.BytesMissing(3), 0u);
+  EXPECT_EQ(db.BytesMissing(5), 0u) << "no such picture";
+  EXPECT_EQ(db.WhyNotAPictureDatabase(), "");
+  CImageDatabase memo =
+      OpenFile(fixture::PalmDatabase("MemoDB", "DATAmemo", fixture::RecordSizes(300, 8, 4096), 0));
+  EXPECT_EQ(memo.WhyNotAPictureDatabase(),
+            "149 of its 150 pictures would start less than 81920 bytes after the one before");
+  EXPECT_EQ(CImageDatabase().WhyNotAPictureDatabase(), "");
+  EXPECT_EQ(CImageDatabase().BytesMissing(0), 0u);
+  EXPECT_TRUE(prompts.messages.empty());
+}

@@ -1123,6 +1123,13 @@ TEST_F(DxrExportTest, FilesThatAreNoPictureDatabaseAreRefusedWhole) {
   DatabaseBuilder damaged;
   for (std::uint32_t n = 1; n <= 6; ++n) damaged.AddPicture(fixture::PatternPicture(n));
   damaged.Entry(2, 0xFFFFFFF0u);
+  // Palm databases of other applications, as a Backup folder holds them beside the
+  // picture database.
+  const std::string addressBook = dir.Write(
+      "AddressDB.PDB",
+      fixture::PalmDatabase("AddressDB", "DATAaddr", fixture::RecordSizes(500, 22, 110), 600));
+  const std::string memos =
+      dir.Write("MemoDB.PDB", fixture::PalmDatabase("MemoDB", "DATAmemo", {1000, 200, 1800}, 280));
   const Case cases[] = {
       {"a BMP", bmp, "its record list of 65280 entries runs past the end of the file"},
       {"a PNG", png, ""},
@@ -1132,6 +1139,11 @@ TEST_F(DxrExportTest, FilesThatAreNoPictureDatabaseAreRefusedWhole) {
        "372 of its 762 picture entries point into its header or past 2 GiB"},
       {"an executable", program, ""},
       {"a compressed database", packed, ""},
+      {"an address book", addressBook,
+       "249 of its 250 pictures would start less than 81920 bytes after the one before"},
+      {"a memo pad of 3 memos", memos,
+       "its 3 records lie in the 3282 bytes behind its record list, less than one picture of "
+       "81920 bytes"},
       {"a cut database", dir.Write("cut.pdb", cut), "-"},
       {"a database with a bad entry", dir.Write("damaged.pdb", damaged.Build()), "-"},
   };
@@ -1197,8 +1209,8 @@ TEST_F(DxrExportTest, ThumbnailOfABrokenFileIsNoneAtAll) {
       dir.Write("first5000.pdb", Bytes(sample.begin(), sample.begin() + 5000));
   const std::string random = dir.Write("random.pdb", noise);
   const Case cases[] = {
-      {"the first 100 bytes", first100, 1,
-       "is not a picture database (its record list of 4 entries runs past the end of the file)\n"},
+      // Cut inside its record list: still a database, but none of its pictures is left.
+      {"the first 100 bytes", first100, 1, "no picture reads\n"},
       {"the first 5000 bytes", first5000, 1, "no picture lies whole in the file\n"},
       {"random bytes", random, 1, ""},
       {"the first picture cut", shifted, 0, ""},

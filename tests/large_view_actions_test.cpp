@@ -11,9 +11,11 @@
 #include <QToolTip>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/picture_window_helpers.h"
 #include "ui/common/folder_settings.h"
+#include "ui/common/picture_words.h"
 #include "ui/reader/large_view_actions.h"
 
 namespace {
@@ -277,6 +279,34 @@ TEST(LargeViewActions, ThePictureWindowFollowsTheReaderOverPicturesThatCannotBeR
     }
     o.Window()->activateWindow();
   }
+}
+
+TEST(LargeViewActions, TheTooltipSaysHowMuchOfACutPictureIsMissing) {
+  Opened o;
+  // The file ends 30000 bytes before the last picture does.
+  std::filesystem::resize_file(o.path, std::filesystem::file_size(o.path) - 30000);
+  QTest::keyClick(&o.reader.dlg, Qt::Key_End);
+  readertest::HandleEvents();
+  QWidget* over = o.OverView();
+  const QPoint inside = over->mapFrom(&o.reader.dlg, readertest::LargeViewRect().center());
+  auto tooltip = [&] {
+    QHelpEvent help(QEvent::ToolTip, inside, over->mapToGlobal(inside));
+    QApplication::sendEvent(over, &help);
+    return QToolTip::text().toStdString();
+  };
+  EXPECT_EQ(tooltip(), "Picture 12 of 12, cut short: 30,000 bytes missing");
+  QTest::keyClick(&o.reader.dlg, Qt::Key_Left);
+  readertest::HandleEvents();
+  EXPECT_EQ(tooltip(), "Picture 11 of 12");
+  QToolTip::hideText();
+  // The words for any count.
+  EXPECT_EQ(ui::common::PictureOfCount(5, 5, 1), "Picture 5 of 5, cut short: 1 byte missing");
+  EXPECT_EQ(ui::common::PictureOfCount(1, 32767, 81920),
+            "Picture 1 of 32767, cut short: 81,920 bytes missing");
+  EXPECT_EQ(ui::common::CutShortWords(999), "cut short: 999 bytes missing");
+  EXPECT_EQ(ui::common::CutShortWords(1000), "cut short: 1,000 bytes missing");
+  EXPECT_EQ(ui::common::CutShortWords(0), "");
+  EXPECT_EQ(ui::common::GroupedNumber(1234567), "1,234,567");
 }
 
 }  // namespace

@@ -113,13 +113,16 @@ TEST(PngExport, AfterARestartTheDialogsStartInTheRememberedFolders) {
     reader.Open(e.path);
     reader.prompts.AnswerDialog(target.File("one.png"));
     Press(reader, IDC_SAVE_IMAGE);
-    // Within the run the dialogs are given no folder: they go where the last one left off.
+    // Within the run Open starts in the database's folder and the save dialogs in the
+    // folder written to, not where the last dialog of any kind left off.
     reader.prompts.Clear();
     Press(reader, IDC_OPEN_DB);
     Press(reader, IDC_SAVE_IMAGE);
     Press(reader, IDC_SAVE_ALL);
     ASSERT_EQ(reader.prompts.dialogs.size(), 3u);
-    for (const auto& d : reader.prompts.dialogs) EXPECT_EQ(d.initialFolder, "");
+    EXPECT_EQ(reader.prompts.dialogs[0].initialFolder, e.dir.Path()) << "Open Images";
+    EXPECT_EQ(reader.prompts.dialogs[1].initialFolder, target.Path()) << "Save Image";
+    EXPECT_EQ(reader.prompts.dialogs[2].initialFolder, target.Path()) << "Save All Images";
   }
   folders::StartNewRun();
   Reader again;

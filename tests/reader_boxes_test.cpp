@@ -516,4 +516,79 @@ TEST(ReaderBoxes, AFullDiskStopsSaveAllWithOneAnsweredBox) {
   EXPECT_TRUE(OpenBoxes().empty()) << Screen();
 }
 
+// 32767 pictures, the largest database there is: seven pictures' data, over and over.
+fixture::Bytes LargestDatabase() {
+  fixture::DatabaseBuilder builder;
+  builder.RecordCount(65534);
+  const std::uint32_t first = 78 + 8 * 65534 + 2;
+  for (std::uint32_t n = 0; n < 7; ++n) builder.Put(first + n * 81920, fixture::PatternPicture(n));
+  for (std::uint32_t n = 0; n < 32767; ++n) builder.Entry(2 * n, first + (n % 7) * 81920);
+  return builder.Build();
+}
+
+TEST(ReaderBoxes, SaveAllStopsAtCancelOrEscapeAndSaysHowManyWereWritten) {
+  fixture::TempDir dir;
+  const std::string db = dir.Write("db.PDB", LargestDatabase());
+  const std::string confirmation =
+      "This will save all images as: DaubrixImage1.bmp, DaubrixImage2.bmp, ..., "
+      "DaubrixImage32767.bmp. \n"
+      "If there are other files with the same name they will be overwrite!!! \n\n" +
+      std::string(24, ' ') + "Proceed with Save All operation?";
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "a click on Cancel");
+    fixture::TempDir out;
+    RealProgram program;
+    program.dlg.OpenDatabaseFile(db);
+    ASSERT_EQ(program.dlg.ImageCount(), 32767);
+
+    ProgressWatch watch;
+    Person person(program.dlg);
+    person.Press(IDC_SAVE_ALL);
+    person.ChooseInFileDialog(out.File("DaubrixImage"));
+    person.Answers(confirmation, Answer::Return);
+    QPointer<QProgressDialog> progress;
+    person.Then("the progress box up and going, stopped", [&] {
+      progress = program.dlg.findChild<QProgressDialog*>();
+      if (!progress || !progress->isVisible() || progress->value() < 1) return false;
+      if (escape) {
+        if (QGuiApplication::focusWindow() != progress->windowHandle()) return false;
+        Key(Qt::Key_Escape);
+      } else {
+        MouseClick(progress->findChild<QPushButton*>());
+      }
+      return true;
+    });
+    std::string said;
+    person.AnswersWindow("the box that says how many were saved", Answer::Return,
+                         [&said](QWidget* top) -> QAbstractButton* {
+                           auto* box = qobject_cast<QMessageBox*>(top);
+                           if (!box || box->text().startsWith(QStringLiteral("Saved ")) == false)
+                             return nullptr;
+                           said = box->text().toStdString();
+                           return box->button(QMessageBox::Ok);
+                         });
+    person.SeesTheWindowAtRest();
+    person.Check("the files written, each whole, and nothing else", [&] {
+      int written = 0;
+      ASSERT_EQ(std::sscanf(said.c_str(), "Saved %d of 32767 images.", &written), 1) << said;
+      EXPECT_EQ(said, "Saved " + std::to_string(written) + " of 32767 images.");
+      EXPECT_GE(written, 1);
+      EXPECT_LT(written, 32767);
+      std::set<std::string> names;
+      for (int i = 0; i < written; ++i)
+        names.insert("DaubrixImage" + std::to_string(i + 1) + ".bmp");
+      EXPECT_EQ(Listing(out.Path()), names) << "no file half-written or beyond the stop";
+      for (int i : {0, written / 2, written - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fixture::ReadFile(out.File("DaubrixImage" + std::to_string(i + 1) + ".bmp")),
+                  BitmapImage(db, i));
+      }
+    });
+    person.Press(IDOK);
+    RunWindow(program, person, watch);
+    EXPECT_EQ(person.answered.size(), 2u);
+    EXPECT_TRUE(OpenBoxes().empty()) << Screen();
+  }
+}
+
 }  // namespace

@@ -158,7 +158,7 @@ TEST(ReaderExport, ADatabaseRemovedAfterOpeningReportsEveryPictureAndWritesNothi
   EXPECT_TRUE(Listing(out.Path()).empty());
 }
 
-TEST(ReaderExport, SaveAllShowsADelayedModalProgressWithoutCancel) {
+TEST(ReaderExport, SaveAllShowsADelayedModalProgressWithCancel) {
   fixture::TempDir dir;
   Reader reader;
   const std::string db = dir.Write("db.PDB", readertest::SolidDatabase(4));
@@ -173,7 +173,9 @@ TEST(ReaderExport, SaveAllShowsADelayedModalProgressWithoutCancel) {
     seen.push_back(progress);
     if (!progress) return;
     EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
-    EXPECT_TRUE(progress->findChildren<QPushButton*>().isEmpty());
+    const QList<QPushButton*> buttons = progress->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons[0]->text().toStdString(), "Cancel");
     EXPECT_FALSE(progress->isVisible());  // a short run shows nothing
     EXPECT_EQ(progress->maximum(), 4);
   };

@@ -301,3 +301,91 @@ TEST(ReaderViews, ARepaintRequestedUnderABoxRunsOnceItCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opens `file` after a database of twelve pictures: what the window then says and shows.
+struct Opened {
+  std::vector<std::string> said;
+  std::int32_t count = 0;
+  bool viewsEmpty = false;
+};
+Opened OpenAfterTwelve(const std::string& file) {
+  fixture::TempDir dir;
+  Reader reader;
+  reader.Open(dir.Write("db.PDB", SolidDatabase(12)));
+  reader.prompts.Clear();
+  reader.Open(file);
+  Opened opened;
+  opened.said = reader.prompts.Texts();
+  for (const auto& message : reader.prompts.messages) {
+    EXPECT_EQ(message.caption, "DXR_Reader");
+    EXPECT_EQ(message.icon, platform::Icon::Warning);
+  }
+  opened.count = reader.dlg.ImageCount();
+  // A repaint after the box says nothing more.
+  reader.prompts.Clear();
+  reader.dlg.OnPaint();
+  EXPECT_TRUE(reader.prompts.messages.empty());
+  opened.viewsEmpty = ViewShows(reader, reader.Background()) && StripShows(reader, 0, 0, 0);
+  return opened;
+}
+
+}  // namespace
+
+TEST(ReaderViews, AFileThatIsNoPictureDatabaseSaysSoOnceAndShowsNothing) {
+  fixture::TempDir dir;
+  const std::string address = dir.Write(
+      "AddressDB.PDB",
+      fixture::PalmDatabase("AddressDB", "DATAaddr", fixture::RecordSizes(500, 22, 110), 600));
+  std::string words;
+  while (words.size() < 300000) words += "Nothing but words, line after line of them.\n";
+  const std::string text = dir.Write("notes.txt", fixture::Bytes(words.begin(), words.end()));
+  fixture::Bytes cutList = SolidDatabase(3);
+  cutList.resize(100);  // inside the record list of 6 entries
+  fixture::Bytes cutShort = SolidDatabase(5);
+  cutShort.resize(cutShort.size() - 30000);
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> said;
+    std::int32_t count;
+  };
+  const Case cases[] = {
+      {"an address book",
+       address,
+       {"AddressDB.PDB is not a picture database (249 of its 250 pictures would start less "
+        "than 81920 bytes after the one before)."},
+       0},
+      {"text",
+       text,
+       {"notes.txt is not a picture database (the entries of its pictures past the end of the "
+        "file are in no order)."},
+       0},
+      // The reader's own messages stay as they are for the files they are for.
+      {"a missing file", dir.File("gone.PDB"), {"file not found."}, 0},
+      {"a file cut inside its header",
+       dir.Write("77.PDB", fixture::Bytes(77, 0)),
+       {"file too short."},
+       0},
+      {"a folder", dir.Path(), {"file not found."}, 0},
+      {"no records",
+       dir.Write("empty.PDB", fixture::DatabaseBuilder().RecordCount(1).Build()),
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Opened opened = OpenAfterTwelve(c.file);
+    EXPECT_EQ(opened.said, c.said);
+    EXPECT_EQ(opened.count, c.count);
+    EXPECT_TRUE(opened.viewsEmpty) << "nothing of the file or the one before is shown";
+  }
+  // Damaged databases open as before, without a word.
+  for (const fixture::Bytes& damaged : {cutList, cutShort}) {
+    Reader reader;
+    reader.Open(dir.Write("damaged.PDB", damaged));
+    EXPECT_TRUE(reader.prompts.messages.empty());
+    EXPECT_EQ(reader.dlg.ImageCount(), damaged.size() == 100 ? 3 : 5);
+  }
+}

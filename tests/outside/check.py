@@ -6,6 +6,7 @@
   check.py same A.png B.png                 the two images have the same pixels
   check.py line WINDOW.png                  the picture window shows no picture: its background
                                             but for one line of text across its middle
+  check.py plain MAIN.png                   the large view shows no picture: one colour throughout
 """
 import subprocess
 import sys
@@ -69,6 +70,11 @@ def line(shot):
                 text += 1
     if text == 0:
         sys.exit("the window shows nothing but its background")
+def plain(main):
+    _, _, window = pixels(main)
+    colours = {window[12 + y][11 + x] for y in range(256) for x in range(320)}
+    if len(colours) != 1:
+        sys.exit("the large view holds %d colours, not one" % len(colours))
 
 
 def same(a, b):
@@ -84,6 +90,8 @@ if __name__ == "__main__":
         blocks(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
     elif kind == "line":
         line(sys.argv[2])
+    elif kind == "plain":
+        plain(sys.argv[2])
     elif kind == "same":
         same(sys.argv[2], sys.argv[3])
     else:

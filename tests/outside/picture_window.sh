@@ -4,9 +4,11 @@
 # looks at the windows. A double click opens the picture window; resized, it shows the
 # picture at a whole multiple, exactly; Right steps both windows; Ctrl+C gives the
 # picture's PNG; Escape closes it; Save Image and Save All write PNG files equal to
-# dxr-export's; after a restart the Open dialog starts in the database's folder; a
-# database whose first picture cannot be read leaves nothing of the one before in the
-# picture window, and nothing to copy.
+# dxr-export's; within a run each dialog starts where the run last opened or wrote (a
+# typed save path too), and after a restart where the last run did; a Palm database of
+# another application gets one box and shows no picture; a database whose first picture
+# cannot be read leaves nothing of the one before in the picture window, and nothing to
+# copy.
 # With SCREENSHOT=FILE, the picture window at 1000 x 700 is also saved there.
 set -uo pipefail
 build=$(cd "${1:?usage: picture_window.sh BUILD-DIR}" && pwd)
@@ -225,6 +227,76 @@ for n in $(seq "$count"); do cmp -s "$work/out/all$n.png" "$work/expected/Daubri
 [ "$same" -eq "$count" ] && [ "$(ls "$work/out" | grep -c '^all')" -eq "$count" ] &&
   pass "Save All as PNG: all1.png to all$count.png, dxr-export's bytes" || fail "Save All as PNG ($same of $count equal)"
 
+# --- Folders within a run: each dialog starts where this run last opened or wrote ------
+# A save path typed in full moves the save dialogs there; Save All into it, then a database
+# opened from another folder, leave the save dialogs there and move Open Images only. A
+# bare name typed in a dialog lands in the folder the dialog starts in.
+folders_within_a_run() {
+  mkdir -p "$work/out/save1" "$work/db2"
+  cp "$database" "$work/db2/DaubrixProImagesHR.PDB"
+  cp "$database" "$work/db2/Other.PDB"
+  local dialog box
+  focus "$main"
+  xdotool key ctrl+s
+  dialog=$(window "Save As") || { fail "Ctrl+S shows no save dialog"; return; }
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$work/out/save1/face.png"
+  xdotool key Return
+  wait_file "$work/out/save1/face.png" || fail "Save Image to a typed path"
+  gone "Save As"
+
+  focus "$main"
+  xdotool key ctrl+shift+s
+  dialog=$(window "Save As") || { fail "Ctrl+Shift+S shows no save dialog"; return; }
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "again"
+  xdotool key Return
+  box=$(window "Save all images\?") && { focus "$box"; xdotool key Return; }
+  wait_file "$work/out/save1/again$count.bmp" &&
+    pass "after a typed save path, Ctrl+Shift+S starts in its folder" ||
+    fail "Save All of a bare name did not land in the folder of the typed path ($(ls "$work/out" | tr '\n' ' '))"
+  gone "Save As"
+
+  focus "$main"
+  xdotool key ctrl+o
+  dialog=$(window "Open") || { fail "Ctrl+O shows no Open dialog"; return; }
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$work/db2/DaubrixProImagesHR.PDB"
+  xdotool key Return
+  gone "Open" || fail "the Open dialog stays"
+  shows "$main" view "$work/expected/DaubrixImage3.png" || fail "the database of the other folder did not open"
+
+  focus "$main"
+  xdotool key ctrl+s
+  dialog=$(window "Save As") || { fail "Ctrl+S shows no save dialog"; return; }
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "after-open.png"
+  xdotool key Return
+  wait_file "$work/out/save1/after-open.png" &&
+    pass "after Save All and an Open from another folder, Ctrl+S starts where Save All wrote" ||
+    fail "Ctrl+S after an Open did not start in the folder last written to"
+  gone "Save As"
+
+  focus "$main"
+  xdotool key ctrl+o
+  dialog=$(window "Open") || { fail "Ctrl+O shows no Open dialog"; return; }
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "Other.PDB"
+  xdotool key Return
+  if gone "Open"; then
+    pass "Open starts in the folder of the database opened last"
+  else
+    fail "a bare name in the Open dialog was not found in the folder of the database opened last"
+    xdotool key Escape Escape
+  fi
+}
+folders_within_a_run
+
 # --- Second run: Open Images starts in the database's folder ------------------------
 focus "$main"
 xdotool key Escape
@@ -241,6 +313,62 @@ xdotool key Return  # the proposed name, DaubrixProImagesHR.PDB, in the folder i
 gone "Open" || { fail "the Open dialog did not start in the database's folder"; xdotool key Escape; }
 shows "$main" view "$work/expected/DaubrixImage1.png" &&
   pass "after a restart the Open dialog starts in the last database's folder" || fail "the database did not open after the restart"
+# After the restart the save dialogs start where the last run wrote.
+after_restart_save_folder() {
+  local dialog
+  focus "$main"
+  xdotool key ctrl+s
+  dialog=$(window "Save As") || { fail "Ctrl+S shows no save dialog after the restart"; return; }
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "restart.png"
+  xdotool key Return
+  wait_file "$work/out/save1/restart.png" &&
+    pass "after a restart Ctrl+S starts in the folder last written to" ||
+    fail "after a restart Ctrl+S did not start in the folder last written to"
+  gone "Save As"
+}
+after_restart_save_folder
+
+# A Palm database of another application (an address book of 500 entries) opened: one
+# box says it is no picture database, and no picture is shown.
+foreign_file_message() {
+  local foreign="$work/db2/AddressDB.PDB" dialog box
+  python3 - "$foreign" <<'PY'
+import struct, sys
+sizes = [22 + (k * 37) % 89 for k in range(500)]
+head = bytearray(78)
+head[0:9] = b"AddressDB"
+head[60:68] = b"DATAaddr"
+head[76:78] = struct.pack(">H", len(sizes))
+at = 78 + 8 * len(sizes) + 2
+entries, records = bytearray(), bytearray()
+for k, size in enumerate(sizes):
+    entries += struct.pack(">II", at, 0x40000000 | (0x600000 + k))
+    records += bytes((k * 7 + j) % 251 for j in range(size))
+    at += size
+open(sys.argv[1], "wb").write(bytes(head) + bytes(entries) + b"\0\0" + bytes(records))
+PY
+  focus "$main"
+  xdotool key ctrl+o
+  dialog=$(window "Open") || { fail "Ctrl+O shows no Open dialog"; return; }
+  focus "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$foreign"
+  xdotool key Return
+  gone "Open" || fail "the Open dialog stays"
+  box=$(window "DXR_Reader") || { fail "no box for a file that is no picture database"; return; }
+  # Its words cannot be read from outside (a Qt message box copies its text on Windows
+  # only); reader_views_test holds them. Here: one box, and nothing shown.
+  pass "a foreign database: a box of the viewer comes up"
+  focus "$box"
+  xdotool key Return
+  gone "DXR_Reader" || fail "the box stays"
+  shows "$main" plain && pass "no picture shown of it" || fail "the large view shows something of the foreign file"
+  xdotool search --onlyvisible --name "^DXR_Reader\$" >/dev/null 2>&1 && fail "a second box came up"
+}
+foreign_file_message
+
 focus "$main"
 xdotool key Escape
 

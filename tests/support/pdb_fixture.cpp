@@ -92,6 +92,52 @@ Bytes DatabaseBuilder::Standard(const std::vector<Bytes>& pictures) {
   return builder.Build();
 }
 
+Bytes PalmDatabase(const std::string& name, const char* typeCreator,
+                   const std::vector<std::size_t>& recordSizes, std::size_t appInfoSize) {
+  const std::size_t records = recordSizes.size();
+  Bytes file(78 + 8 * records + 2, 0);
+  std::copy(name.begin(), name.end(), file.begin());
+  std::copy(typeCreator, typeCreator + 8, file.begin() + 60);
+  auto put32 = [&file](std::size_t at, std::size_t value) {
+    for (int k = 0; k < 4; ++k) file[at + k] = static_cast<std::uint8_t>(value >> (24 - 8 * k));
+  };
+  file[76] = static_cast<std::uint8_t>(records >> 8);
+  file[77] = static_cast<std::uint8_t>(records);
+  if (appInfoSize > 0) put32(52, file.size());
+  std::uint32_t state = static_cast<std::uint32_t>(records * 7919 + appInfoSize);
+  auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return static_cast<std::uint8_t>(state >> 24);
+  };
+  for (std::size_t k = 0; k < appInfoSize; ++k) file.push_back(next());
+  for (std::size_t r = 0; r < records; ++r) {
+    put32(78 + 8 * r, file.size());
+    put32(78 + 8 * r + 4, (0x40u << 24) | (0x600000u + r));  // dirty, and a unique id
+    for (std::size_t k = 0; k < recordSizes[r]; ++k) file.push_back(next());
+  }
+  return file;
+}
+
+std::vector<std::size_t> RecordSizes(std::size_t count, std::size_t low, std::size_t high) {
+  std::vector<std::size_t> sizes;
+  std::uint32_t state = static_cast<std::uint32_t>(count * 31 + low);
+  for (std::size_t r = 0; r < count; ++r) {
+    state = state * 1664525u + 1013904223u;
+    const std::size_t span = high - low + 1;
+    const std::size_t a = (state >> 8) % span;
+    state = state * 1664525u + 1013904223u;
+    const std::size_t b = (state >> 8) % span;
+    sizes.push_back(low + std::min(a, b));
+  }
+  return sizes;
+}
+
+std::size_t Total(const std::vector<std::size_t>& sizes) {
+  std::size_t total = 0;
+  for (std::size_t size : sizes) total += size;
+  return total;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "dxr-test-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");

@@ -49,6 +49,17 @@ class DatabaseBuilder {
   std::size_t m_truncateTo = 0;
 };
 
+// A Palm database as the desktop software writes one for any application: the header
+// with `name` and `typeCreator` (8 characters), the record list with attributes and
+// unique ids, two bytes of gap, an application info block of `appInfoSize` bytes, then
+// records of the given sizes one after another in list order, filled with noise.
+Bytes PalmDatabase(const std::string& name, const char* typeCreator,
+                   const std::vector<std::size_t>& recordSizes, std::size_t appInfoSize);
+// `count` record sizes between `low` and `high`, short ones more often than long ones, the
+// same for the same arguments.
+std::vector<std::size_t> RecordSizes(std::size_t count, std::size_t low, std::size_t high);
+std::size_t Total(const std::vector<std::size_t>& sizes);
+
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
  public:

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,8 +18,9 @@ namespace ui::common {
 struct ShownPicture {
   QImage pixels;  // upright, Format_RGB32; null without a picture
   std::shared_ptr<const std::vector<std::uint8_t>> bitmapFile;  // the bitmap file image
-  std::int32_t number = 0;  // 1 for the database's first picture
-  std::int32_t count = 0;   // pictures in the database
+  std::int32_t number = 0;       // 1 for the database's first picture
+  std::int32_t count = 0;        // pictures in the database
+  std::size_t bytesMissing = 0;  // of a picture cut short: its bytes past the end of the file
   // Without a picture: the line shown in its place ("Picture 1 cannot be read"), empty
   // when there is nothing to say.
   QString missing;

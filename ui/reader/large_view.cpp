@@ -1,5 +1,6 @@
 #include "ui/reader/large_view.h"
 
+#include "database/image_database.h"
 #include "picture/picture.h"
 #include "platform/qt_dc.h"
 #include "ui/reader/reader_layout.h"
@@ -22,6 +23,7 @@ bool LargeView::Show(CImageDatabase& database, std::int32_t index, std::int32_t 
     m_shown = m_last;
   } else {
     m_shown = common::TakeShownPicture(picture, index, count);
+    m_shown.bytesMissing = database.BytesMissing(static_cast<std::uint32_t>(index));
     if (!m_shown.IsNull()) m_last = m_shown;
   }
   if (onShown) onShown(m_shown);

@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "ui/common/clipboard_drag.h"
+#include "ui/common/picture_words.h"
 #include "ui/reader/large_view.h"
 #include "ui/reader/reader_layout.h"
 
@@ -125,10 +126,10 @@ bool LargeViewActions::eventFilter(QObject* watched, QEvent* event) {
     if (OverView(widget, help->pos())) {
       const common::ShownPicture current = Current();
       if (m_host->PictureCount() > 0) {
-        const QString text =
-            current.IsNull()
-                ? current.missing
-                : QStringLiteral("Picture %1 of %2").arg(current.number).arg(current.count);
+        const QString text = current.IsNull()
+                                 ? current.missing
+                                 : QString::fromStdString(common::PictureOfCount(
+                                       current.number, current.count, current.bytesMissing));
         QToolTip::showText(help->globalPos(), text, widget,
                            QRect(widget->mapFrom(window, m_rect.topLeft()), m_rect.size()));
       } else {

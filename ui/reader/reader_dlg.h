@@ -66,6 +66,8 @@ class CReaderDlg : public ui::controls::TemplateDialog {
   // Exporting. `name` has no folder: the file lands in the folder chosen in the last save
   // dialog (the current directory while none was chosen).
   bool SaveImage(std::int32_t n, std::string name);
+  // Writes every picture; the progress box's Cancel (or Escape) stops the run after the
+  // picture being written, and one box then says how many of how many were written.
   bool SaveAllImages(std::string base);
 
   // Runs a user command the way the framework dispatches one: a file exception that
@@ -125,7 +127,8 @@ class CReaderDlg : public ui::controls::TemplateDialog {
   std::string m_exportFolder;
   // Save All Images is running: its many names replace a symbolic link, never follow it.
   bool m_savingAll = false;
-  int m_saveType = 0;  // the file type chosen in the last save dialog
+  bool m_lastWritten = false;  // the last SaveImage wrote its file
+  int m_saveType = 0;          // the file type chosen in the last save dialog
 
   ui::reader::LargeView m_largeView;
   ui::reader::StripView m_stripView;

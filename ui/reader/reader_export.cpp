@@ -39,7 +39,8 @@ std::pair<std::string, std::string> SplitChosenPath(const std::string& path) {
 }
 
 // Progress of a long "Save All Images": modal, shown only when the run takes a while,
-// with no way to stop it, and never over a box that a picture's step has open.
+// never over a box that a picture's step has open. Cancel, Escape and closing the box ask
+// the run to stop; it stops before the next picture.
 class SaveProgress final : public platform::PromptSafeProgress {
  public:
   SaveProgress(QWidget* owner, int count)
@@ -47,7 +48,7 @@ class SaveProgress final : public platform::PromptSafeProgress {
     platform::UseLightPalette(this);  // a box of the reader window, in its colours
     setWindowTitle(QStringLiteral("Save All Images"));
     setWindowModality(Qt::WindowModal);
-    setCancelButton(nullptr);
+    setCancelButtonText(QStringLiteral("Cancel"));
     setAutoClose(false);
     setAutoReset(false);
     setMinimumDuration(800);
@@ -69,8 +70,11 @@ class SaveProgress final : public platform::PromptSafeProgress {
   }
 
  protected:
-  void reject() override {}  // Escape does not stop the run
-  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+  void reject() override { cancel(); }  // Escape
+  void closeEvent(QCloseEvent* event) override {
+    event->ignore();
+    cancel();
+  }
 
  private:
   QElapsedTimer m_sinceUpdate;
@@ -132,7 +136,7 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
     platform::Prompts().ShowMessage(failure);
     return false;
   }
-  ui::common::SavePicture(picture, m_exportFolder + name, m_saveType, m_savingAll);
+  m_lastWritten = ui::common::SavePicture(picture, m_exportFolder + name, m_saveType, m_savingAll);
   return true;
 }
 
@@ -143,11 +147,30 @@ bool CReaderDlg::SaveAllImages(std::string base) {
     explicit Running(bool& f) : flag(f) { flag = true; }
     ~Running() { flag = false; }  // also when a failed write throws out of the loop
   } running(m_savingAll);
+  int written = 0;
+  bool stopped = false;
   for (std::int32_t i = 0; i < m_imageCount; ++i) {
     const std::string name =
         Format(ui::common::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);
     progress->Step(i, m_imageCount, name);
-    SaveImage(i, name);
+    // Each file is written whole or not at all, so a run stopped between two pictures
+    // leaves nothing half-written.
+    if (progress->wasCanceled()) {
+      stopped = true;
+      break;
+    }
+    m_lastWritten = false;
+    if (SaveImage(i, name) && m_lastWritten) ++written;
+  }
+  if (stopped) {
+    progress->hide();
+    platform::MessageRequest said;
+    said.owner = this;
+    said.text = Format("Saved %d of %d images.", written, m_imageCount);
+    said.caption = "Save All Images";
+    said.icon = platform::Icon::Information;
+    said.buttons = platform::Buttons::Ok;
+    platform::Prompts().ShowMessage(said);
   }
   return true;
 }

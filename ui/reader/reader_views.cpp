@@ -2,6 +2,7 @@
 // points that draw the large view and the strip (the views themselves draw).
 #include <QMetaObject>
 
+#include "platform/prompts.h"
 #include "platform/qt_dc.h"
 #include "ui/common/folder_settings.h"
 #include "ui/reader/reader_dlg.h"
@@ -20,18 +21,26 @@ void CReaderDlg::OnOpenDatabase() {
   request.initialFolder = folders::OpenStart();
   const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
   if (!path) return;
-  folders::DatabaseOpened(*path, true);
+  folders::DatabaseOpened(*path);
   OpenChosenDatabase(*path);
 }
 
 void CReaderDlg::OpenDatabaseFile(const std::string& path) {
-  folders::DatabaseOpened(path, false);
+  folders::DatabaseOpened(path);
   Dispatch([this, &path] { OpenChosenDatabase(path); });
 }
 
 void CReaderDlg::OpenChosenDatabase(const std::string& path) {
   m_database.SetPath(path);
   m_imageCount = m_database.GetImageCount();
+  // A file that reads as a database but is something else by its structure shows no
+  // pictures: nothing of it is read again, and one box says why.
+  std::string notPictures;
+  if (m_imageCount > 0) notPictures = m_database.WhyNotAPictureDatabase();
+  if (!notPictures.empty()) {
+    m_database.SetPath(std::string());
+    m_imageCount = 0;
+  }
 
   // Nothing of the previous file stays on screen, and the carried-over positions are
   // brought inside the new file when they lie outside it.
@@ -43,6 +52,11 @@ void CReaderDlg::OpenChosenDatabase(const std::string& path) {
   m_firstVisible = inside.firstVisible;
 
   DescribeViews();
+  if (!notPictures.empty()) {
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    platform::AfxMessageBox(name + " is not a picture database (" + notPictures + ").");
+  }
   RunRepaintSequence(false);
 }
 
