@@ -12,6 +12,7 @@
 #include "ui/controls/link_label.h"
 #include "ui/controls/strip_control.h"
 #include "ui/reader/reader_layout.h"
+#include "ui/reader/reader_overview.h"
 #include "ui/reader/view_extras.h"
 #include "ui/resources/links.h"
 #include "ui/resources/texts.h"
@@ -52,7 +53,8 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   });
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) FocusFirstControl();
-  new CViewExtras(this, m_largeView);  // the picture window, copy, drag out, the tooltip
+  auto* extras = new CViewExtras(this, m_largeView);  // the picture window, copy, drag out
+  new ReaderOverview(this, m_largeView, extras);       // G, the overview, the context menu
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }

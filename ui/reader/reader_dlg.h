@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "database/image_database.h"
 #include "platform/prompts.h"
@@ -48,6 +49,10 @@ class CReaderDlg : public ui::TemplateDialog {
   void OnStripClicked();
   void OnSaveImage();
   void OnSaveAllImages();
+  // Shows picture `index` as a click on its thumbnail does, the strip brought to it.
+  void OnShowPicture(std::int32_t index);
+  // Asks for a folder, a name and a type once and writes `pictures` as Save All does.
+  void OnSaveSelectedImages(const std::vector<std::int32_t>& pictures);
 
   // Opens `path` as a user command, exactly as when it is chosen in Open Images.
   void OpenDatabaseFile(const std::string& path);
@@ -62,10 +67,13 @@ class CReaderDlg : public ui::TemplateDialog {
   // dialog (the current directory while none was chosen).
   bool SaveImage(std::int32_t n, std::string name);
   bool SaveAllImages(std::string base);
+  // `pictures` (zero-based) as base1.bmp, base2.bmp, ... by their numbers.
+  bool SaveImages(std::string base, const std::vector<std::int32_t>& pictures);
 
   // Runs a user command the way the framework dispatches one: a file exception that
   // escapes it is reported and the program goes on.
   void RunCommand(void (CReaderDlg::*handler)());
+  void RunCommand(const std::function<void()>& command) { Dispatch(command); }
 
   // A repaint request of the system (shown, restored, uncovered): the repaint sequence
   // runs once the current event has been handled and no box is open. Requests made

@@ -1,8 +1,10 @@
-// The reader window's exports: Save Image and Save All Images.
+// The reader window's exports: Save Image, Save All Images and the overview's Save Selected
+// Pictures.
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include "picture/picture.h"
@@ -42,10 +44,10 @@ std::pair<std::string, std::string> SplitChosenPath(const std::string& path) {
 // with no way to stop it, and never over a box that a picture's step has open.
 class SaveProgress final : public platform::PromptSafeProgress {
  public:
-  SaveProgress(QWidget* owner, int count)
+  SaveProgress(QWidget* owner, int count, const QString& title)
       : PromptSafeProgress(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     platform::UseLightPalette(this);  // a box of the reader window, in its colours
-    setWindowTitle(QStringLiteral("Save All Images"));
+    setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     setCancelButton(nullptr);
     setAutoClose(false);
@@ -136,17 +138,59 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
   return true;
 }
 
+void CReaderDlg::OnSaveSelectedImages(const std::vector<std::int32_t>& pictures) {
+  if (m_imageCount <= 0 || pictures.empty()) return;
+  platform::FileDialogRequest request;
+  request.owner = this;
+  request.save = true;
+  request.initialName = "DaubrixImage";
+  ui::PrepareSaveDialog(request, &m_saveType);
+  request.hideReadOnly = true;
+  const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
+  if (!path) return;
+  auto [folder, base] = SplitChosenPath(*path);
+
+  const int count = static_cast<int>(pictures.size());
+  const std::string names =
+      count == 1 ? Format("%s%d.bmp", base.c_str(), pictures.front() + 1)
+                 : Format("%s%d.bmp, ..., %s%d.bmp", base.c_str(), pictures.front() + 1,
+                          base.c_str(), pictures.back() + 1);
+  platform::MessageRequest confirm;
+  confirm.owner = this;
+  confirm.text = ui::ForType(Format("This will save %d selected %s as: %s. \n"
+                                    "Files of the same names will be overwritten. \n\n"
+                                    "Proceed?",
+                                    count, count == 1 ? "image" : "images", names.c_str()),
+                             m_saveType);
+  confirm.caption = "Save selected images?";
+  confirm.icon = platform::Icon::Question;
+  confirm.buttons = platform::Buttons::OkCancel;
+  if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
+  m_exportFolder = ui::RememberExport(folder);
+  SaveImages(base, pictures);
+}
+
 bool CReaderDlg::SaveAllImages(std::string base) {
-  const auto progress = std::make_unique<SaveProgress>(this, m_imageCount);
+  std::vector<std::int32_t> all(static_cast<std::size_t>(std::max(m_imageCount, 0)));
+  std::iota(all.begin(), all.end(), 0);
+  return SaveImages(std::move(base), all);
+}
+
+bool CReaderDlg::SaveImages(std::string base, const std::vector<std::int32_t>& pictures) {
+  const int count = static_cast<int>(pictures.size());
+  const auto progress = std::make_unique<SaveProgress>(
+      this, count,
+      count == m_imageCount ? QStringLiteral("Save All Images") : QStringLiteral("Save Images"));
   struct Running {
     bool& flag;
     explicit Running(bool& f) : flag(f) { flag = true; }
     ~Running() { flag = false; }  // also when a failed write throws out of the loop
   } running(m_savingAll);
-  for (std::int32_t i = 0; i < m_imageCount; ++i) {
+  for (int k = 0; k < count; ++k) {
+    const std::int32_t i = pictures[static_cast<std::size_t>(k)];
     const std::string name =
         Format(ui::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);
-    progress->Step(i, m_imageCount, name);
+    progress->Step(k, count, name);
     SaveImage(i, name);
   }
   return true;

@@ -90,6 +90,7 @@ void CViewExtras::OpenPictureWindow() {
         case CPictureWindow::Step::Last: m_dlg->RunCommand(&CReaderDlg::OnLastImage); break;
       }
     });
+    emit pictureWindowOpened(m_window);
   }
   m_window->SetPicture(picture);
   m_window->show();

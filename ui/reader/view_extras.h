@@ -39,6 +39,10 @@ class CViewExtras : public QObject {
   // The picture window once opened, else null.
   CPictureWindow* PictureWindow() const { return m_window; }
 
+ signals:
+  // The picture window was made, before it is first shown.
+  void pictureWindowOpened(CPictureWindow* window);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
