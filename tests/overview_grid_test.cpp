@@ -44,10 +44,10 @@ TEST(OverviewGrid, ColumnsCellsAndHits) {
 
 TEST(OverviewGrid, PointsOutsideCellsHitNothing) {
   const overview::Grid grid = overview::MakeGrid(10, 400);  // rows of 4, 4, 2
-  EXPECT_EQ(grid.IndexAt(7, 50), -1);                        // left margin
-  EXPECT_EQ(grid.IndexAt(50, 7), -1);                        // top margin
-  EXPECT_EQ(grid.IndexAt(8 + 4 * 96, 50), -1);               // right of the last column
-  EXPECT_EQ(grid.IndexAt(8 + 2 * 96, 8 + 2 * 96 + 5), -1);   // past the last picture
+  EXPECT_EQ(grid.IndexAt(7, 50), -1);                       // left margin
+  EXPECT_EQ(grid.IndexAt(50, 7), -1);                       // top margin
+  EXPECT_EQ(grid.IndexAt(8 + 4 * 96, 50), -1);              // right of the last column
+  EXPECT_EQ(grid.IndexAt(8 + 2 * 96, 8 + 2 * 96 + 5), -1);  // past the last picture
   EXPECT_EQ(grid.IndexAt(8 + 1 * 96, 8 + 2 * 96 + 5), 9);
   EXPECT_EQ(grid.ContentHeight(), 3 * 96 + 16);
   EXPECT_EQ(overview::MakeGrid(0, 400).ContentHeight(), 16);
@@ -158,7 +158,11 @@ TEST(OverviewGrid, ClicksAndShiftAndCtrlSelect) {
        {{7, Mode::Range}, {3, Mode::Range}},
        {3, 4},
        3},
-      {"ctrl adds and removes", 4, {{6, Mode::Toggle}, {1, Mode::Toggle}, {4, Mode::Toggle}}, {1, 6}, 4},
+      {"ctrl adds and removes",
+       4,
+       {{6, Mode::Toggle}, {1, Mode::Toggle}, {4, Mode::Toggle}},
+       {1, 6},
+       4},
       {"ctrl then shift ranges from the ctrl click",
        0,
        {{5, Mode::Toggle}, {7, Mode::Range}},

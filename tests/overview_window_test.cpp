@@ -138,8 +138,8 @@ TEST_F(OverviewTest, ThumbnailsShowThePicturesAndMarkTheUnreadableAndTheCutShort
     const QRect cell = window->CellRect(i);
     const QRect thumb(cell.x() + overview::kThumbLeft, cell.y() + overview::kThumbTop,
                       overview::kThumbWidth, overview::kThumbHeight);
-    EXPECT_TRUE(readertest::AllPixels(shot, thumb.adjusted(0, 0, -1, -1),
-                                      PaletteColor(SolidIndex(i % 25))))
+    EXPECT_TRUE(
+        readertest::AllPixels(shot, thumb.adjusted(0, 0, -1, -1), PaletteColor(SolidIndex(i % 25))))
         << "picture " << i + 1;
   }
   const QRect unreadable = window->CellRect(kUnreadable);
@@ -183,8 +183,8 @@ TEST_F(OverviewTest, ShiftAndCtrlPickThreeThatAreSavedAsTheReaderSavesThem) {
             "Files of the same names will be overwritten. \n\nProceed?");
   for (int n : {0, 1, 4}) {
     const fixture::Bytes image = readertest::BitmapImage(path, n);
-    const ui::ShownPicture picture = ui::MakeShownPicture(
-        image.data(), static_cast<std::int32_t>(image.size()), n, kPictures);
+    const ui::ShownPicture picture =
+        ui::MakeShownPicture(image.data(), static_cast<std::int32_t>(image.size()), n, kPictures);
     const QByteArray png = ui::PngFile(picture);
     const fixture::Bytes written =
         fixture::ReadFile(out + "/pick" + std::to_string(n + 1) + ".png");
@@ -210,9 +210,8 @@ TEST_F(OverviewTest, RightClicksOpenTheMenuOfWhatCanBeDoneThere) {
     QApplication::sendEvent(target, &event);
     HandleEvents();
   };
-  const QStringList reader_items = {"Show in Picture Window\tF", "All Pictures\tG",
-                                    "Copy\tCtrl+C", "Save Image…\tCtrl+S",
-                                    "Save All Images…\tCtrl+Shift+S"};
+  const QStringList reader_items = {"Show in Picture Window\tF", "All Pictures\tG", "Copy\tCtrl+C",
+                                    "Save Image…\tCtrl+S", "Save All Images…\tCtrl+Shift+S"};
   rightClick(reader.dlg.ClientArea(), QPoint(100, 100));
   EXPECT_EQ(menuTexts(), reader_items);
   rightClick(reader.dlg.Strip(), QPoint(30, 30));
@@ -227,10 +226,10 @@ TEST_F(OverviewTest, RightClicksOpenTheMenuOfWhatCanBeDoneThere) {
   ASSERT_NE(window, nullptr);
   rightClick(window->viewport(), window->CellRect(2).center());
   EXPECT_EQ(window->Selected().Selected(), (std::vector<std::int32_t>{2}));
-  EXPECT_EQ(menuTexts(), (QStringList{"Show in Picture Window\tF", "All Pictures\tG",
-                                      "Copy\tCtrl+C", "Save Image…",
-                                      "Save All Images…\tCtrl+Shift+S",
-                                      "Save Selected Pictures…\tCtrl+S"}));
+  EXPECT_EQ(
+      menuTexts(),
+      (QStringList{"Show in Picture Window\tF", "All Pictures\tG", "Copy\tCtrl+C", "Save Image…",
+                   "Save All Images…\tCtrl+Shift+S", "Save Selected Pictures…\tCtrl+S"}));
 }
 
 TEST(Overview, ANonDatabaseShowsTheReadersMessageNotAnEmptyGrid) {
@@ -246,12 +245,20 @@ TEST(Overview, ANonDatabaseShowsTheReadersMessageNotAnEmptyGrid) {
   EXPECT_EQ(window->Message(), QStringLiteral("Can't Read Palm database."));
 }
 
-TEST(Overview, ThumbnailsStayWithinTheirBudgetThroughTheLargestDatabase) {
+TEST(Overview, ThumbnailsStayWithinTheirBudgetThroughThreeThousandPictures) {
   fixture::TempDir dir;
-  std::vector<fixture::Bytes> pictures;
-  for (int i = 0; i < 3000; ++i) pictures.push_back(fixture::SolidPicture(SolidIndex(i % 25)));
-  const std::string path =
-      dir.Write("DaubrixProImagesHR.PDB", fixture::DatabaseBuilder::Standard(pictures));
+  // 3000 pictures over five distinct ones.
+  fixture::DatabaseBuilder builder;
+  builder.RecordCount(6000);
+  const std::uint32_t data = 78 + 8 * 6000 + 2;
+  for (std::uint32_t k = 0; k < 5; ++k) {
+    builder.Put(data + k * static_cast<std::uint32_t>(fixture::kPictureBytes),
+                fixture::SolidPicture(SolidIndex(k)));
+  }
+  for (std::uint32_t n = 0; n < 3000; ++n) {
+    builder.Entry(2 * n, data + (n % 5) * static_cast<std::uint32_t>(fixture::kPictureBytes));
+  }
+  const std::string path = dir.Write("DaubrixProImagesHR.PDB", builder.Build());
   Reader reader;
   reader.dlg.show();
   reader.Open(path);
@@ -260,11 +267,14 @@ TEST(Overview, ThumbnailsStayWithinTheirBudgetThroughTheLargestDatabase) {
   ASSERT_NE(window, nullptr);
   window->resize(1000, 800);
   std::size_t most = 0;
-  while (window->Selected().Focus() < 2999) {
+  for (std::int32_t before = -1; window->Selected().Focus() != before;) {
+    before = window->Selected().Focus();
     QTest::keyClick(window, Qt::Key_PageDown);
     Settled(*window);
     most = std::max(most, window->ThumbnailCache().Bytes());
   }
+  EXPECT_EQ(window->Selected().Focus() / window->CurrentGrid().columns,
+            2999 / window->CurrentGrid().columns);
   EXPECT_GT(most, 0u);
   EXPECT_LE(most, window->ThumbnailCache().Budget());
   EXPECT_LT(window->ThumbnailCache().Budget(), std::size_t{16} << 20);

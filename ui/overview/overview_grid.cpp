@@ -41,7 +41,8 @@ Range Visible(const Grid& grid, std::int64_t top, int viewHeight) {
   const std::int64_t firstRow = std::max<std::int64_t>(0, (top - kMargin) / kCellHeight);
   const std::int64_t bottom = top + viewHeight;  // the first line below the view
   const std::int64_t lastRow = std::max<std::int64_t>(0, (bottom - 1 - kMargin) / kCellHeight);
-  range.first = static_cast<std::int32_t>(std::min<std::int64_t>(firstRow * grid.columns, grid.count));
+  range.first =
+      static_cast<std::int32_t>(std::min<std::int64_t>(firstRow * grid.columns, grid.count));
   range.last =
       static_cast<std::int32_t>(std::min<std::int64_t>((lastRow + 1) * grid.columns, grid.count));
   return range;

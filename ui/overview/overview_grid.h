@@ -71,11 +71,11 @@ class Selection {
   void Reset(std::int32_t count, std::int32_t current);
 
   enum class Mode {
-    Replace,  // click, arrow: only this one
-    Toggle,   // Ctrl+click: this one in or out, the rest as they are
-    Range,    // Shift+click, Shift+arrow: from the anchor to this one, only those
-    AddRange, // Ctrl+Shift+click: from the anchor to this one, added
-    Focus,    // Ctrl+arrow: the focus moves, the selection stays
+    Replace,   // click, arrow: only this one
+    Toggle,    // Ctrl+click: this one in or out, the rest as they are
+    Range,     // Shift+click, Shift+arrow: from the anchor to this one, only those
+    AddRange,  // Ctrl+Shift+click: from the anchor to this one, added
+    Focus,     // Ctrl+arrow: the focus moves, the selection stays
   };
   void Pick(std::int32_t index, Mode mode);
   void SelectAll();

@@ -180,13 +180,13 @@ void OverviewWindow::Reload() {
   m_selection.Reset(shown, m_host.CurrentPicture());
   m_thumbnails.Open(m_path);
   const QString name = QFileInfo(QString::fromStdString(m_path)).fileName();
-  setWindowTitle(m_message.isEmpty()
-                     ? QStringLiteral("All pictures — %1 %2 — %3")
-                           .arg(m_count)
-                           .arg(m_count == 1 ? QStringLiteral("picture")
-                                             : QStringLiteral("pictures"))
-                           .arg(name)
-                     : QStringLiteral("All pictures — %1").arg(name.isEmpty() ? m_message : name));
+  setWindowTitle(
+      m_message.isEmpty()
+          ? QStringLiteral("All pictures — %1 %2 — %3")
+                .arg(m_count)
+                .arg(m_count == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"))
+                .arg(name)
+          : QStringLiteral("All pictures — %1").arg(name.isEmpty() ? m_message : name));
   m_grid = MakeGrid(shown, viewport()->width());
   Relayout();
   ScrollTo(m_selection.Focus());

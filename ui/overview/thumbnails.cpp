@@ -127,9 +127,8 @@ Thumbnail Thumbnails::Make(const CDatabaseFile& file, std::int32_t index, QSize 
                            qreal ratio) {
   Thumbnail thumbnail;
   std::vector<std::uint8_t> image(kBitmapFileBytes);
-  if (index < 0 ||
-      file.ReadImage(static_cast<std::uint32_t>(index), image.data(), &thumbnail.missing) !=
-          ReadFailure::None) {
+  if (index < 0 || file.ReadImage(static_cast<std::uint32_t>(index), image.data(),
+                                  &thumbnail.missing) != ReadFailure::None) {
     return thumbnail;
   }
   const QImage picture = QImage::fromData(image.data(), static_cast<int>(image.size()), "BMP");

@@ -19,8 +19,8 @@ namespace overview {
 
 struct Thumbnail {
   bool readable = false;
-  QImage image;               // device pixels, its device pixel ratio set
-  std::size_t missing = 0;    // bytes of a picture cut short
+  QImage image;             // device pixels, its device pixel ratio set
+  std::size_t missing = 0;  // bytes of a picture cut short
 };
 
 class Thumbnails : public QObject {

@@ -54,7 +54,7 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   platform::WhenPromptsClose(this, [this] { OnPromptsClosed(); });
   if (OnInitDialog()) FocusFirstControl();
   auto* extras = new CViewExtras(this, m_largeView);  // the picture window, copy, drag out
-  new ReaderOverview(this, m_largeView, extras);       // G, the overview, the context menu
+  new ReaderOverview(this, m_largeView, extras);      // G, the overview, the context menu
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }

@@ -151,10 +151,10 @@ void CReaderDlg::OnSaveSelectedImages(const std::vector<std::int32_t>& pictures)
   auto [folder, base] = SplitChosenPath(*path);
 
   const int count = static_cast<int>(pictures.size());
-  const std::string names =
-      count == 1 ? Format("%s%d.bmp", base.c_str(), pictures.front() + 1)
-                 : Format("%s%d.bmp, ..., %s%d.bmp", base.c_str(), pictures.front() + 1,
-                          base.c_str(), pictures.back() + 1);
+  const std::string names = count == 1
+                                ? Format("%s%d.bmp", base.c_str(), pictures.front() + 1)
+                                : Format("%s%d.bmp, ..., %s%d.bmp", base.c_str(),
+                                         pictures.front() + 1, base.c_str(), pictures.back() + 1);
   platform::MessageRequest confirm;
   confirm.owner = this;
   confirm.text = ui::ForType(Format("This will save %d selected %s as: %s. \n"

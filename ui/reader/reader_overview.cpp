@@ -100,8 +100,8 @@ void ReaderOverview::ShowMenu(QWidget* over, const QPoint& global) {
       {QStringLiteral("All Pictures"), QStringLiteral("G"), [this] { OpenOverview(); }, true},
       {},
       {QStringLiteral("Copy"), QStringLiteral("Ctrl+C"), [this] { Run(Command::Copy); }, shown},
-      {QStringLiteral("Save Image…"), QStringLiteral("Ctrl+S"),
-       [this] { Run(Command::SaveImage); }, any},
+      {QStringLiteral("Save Image…"), QStringLiteral("Ctrl+S"), [this] { Run(Command::SaveImage); },
+       any},
       {QStringLiteral("Save All Images…"), QStringLiteral("Ctrl+Shift+S"),
        [this] { Run(Command::SaveAllImages); }, any},
   };
