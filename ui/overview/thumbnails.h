@@ -44,6 +44,8 @@ class Thumbnails : public QObject {
   std::size_t Budget() const { return m_budget; }
   // Waits until no work is queued or running (for tests and benchmarks).
   void WaitForWork();
+  // No thumbnail asked for is still on its way.
+  bool Idle() const { return m_queued.empty(); }
 
   // One thumbnail made the way a worker makes it, on the calling thread.
   static Thumbnail Make(const CDatabaseFile& file, std::int32_t index, QSize device, qreal ratio);
