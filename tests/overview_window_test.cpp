@@ -243,6 +243,18 @@ TEST(Overview, ANonDatabaseShowsTheReadersMessageNotAnEmptyGrid) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->CurrentGrid().count, 0);
   EXPECT_EQ(window->Message(), QStringLiteral("Can't Read Palm database."));
+
+  // A database opened while it is open replaces the message by its grid.
+  const std::string good = dir.Write("DaubrixProImagesHR.PDB", readertest::SolidDatabase(4));
+  reader.Open(good);
+  HandleEvents();
+  EXPECT_EQ(window->CurrentGrid().count, 4);
+  EXPECT_TRUE(window->Message().isEmpty());
+  // And a file that is none brings the message back.
+  reader.Open(path);
+  HandleEvents();
+  EXPECT_EQ(window->CurrentGrid().count, 0);
+  EXPECT_EQ(window->Message(), QStringLiteral("Can't Read Palm database."));
 }
 
 TEST(Overview, ThumbnailsStayWithinTheirBudgetThroughThreeThousandPictures) {

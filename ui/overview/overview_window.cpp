@@ -169,11 +169,14 @@ void OverviewWindow::Reload() {
   m_count = m_host.PictureCount();
   m_file.Close();
   m_message.clear();
+  const bool opened = !m_path.empty() && m_file.Open(m_path) == ReadFailure::None;
   if (m_path.empty()) {
     m_message = QStringLiteral("No database open");
-  } else if (m_count <= 0 || m_file.Open(m_path) != ReadFailure::None) {
+  } else if (!opened || m_count <= 0) {
     m_message = QStringLiteral("Can't Read Palm database.");
-    const std::string why = m_file.ImageCount() > 0 ? m_file.WhyNotAPictureDatabase() : "";
+    // Why, when the file says it holds pictures.
+    const std::string why =
+        opened && m_file.ImageCount() > 0 ? m_file.WhyNotAPictureDatabase() : "";
     if (!why.empty()) m_message += QLatin1Char('\n') + QString::fromStdString(why);
   }
   const std::int32_t shown = m_message.isEmpty() ? m_count : 0;

@@ -27,6 +27,12 @@ ReaderOverview::ReaderOverview(CReaderDlg* dlg, ui::LargeView& view, CViewExtras
     if (shown) shown(index);
     if (m_overview) m_overview->Follow(index);
   };
+  // Another file opened: the overview reads it, also when it shows no picture.
+  auto erased = view.onErased;
+  view.onErased = [this, erased] {
+    if (erased) erased();
+    if (m_overview) m_overview->Follow(-1);
+  };
   // G: no button's mnemonic and no other key of the window.
   auto* open = new QShortcut(QKeySequence(Qt::Key_G), dlg);
   open->setContext(Qt::WindowShortcut);
