@@ -32,7 +32,7 @@ class FixedHost : public overview::Host {
 inline void Settle(overview::OverviewWindow& window) {
   for (;;) {
     QCoreApplication::processEvents();
-    window.viewport()->grab();
+    window.viewport()->repaint();
     if (window.ThumbnailCache().Idle()) return;
     window.ThumbnailCache().WaitForWork();
     QCoreApplication::processEvents();

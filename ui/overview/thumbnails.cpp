@@ -101,6 +101,13 @@ void Thumbnails::Arrived(std::uint64_t generation, std::int32_t index, Thumbnail
   if (generation != m_generation) return;
   m_queued.erase(index);
   if (skipped || m_cache.count(index)) return;
+  // Kept in memory of this thread's own: what the workers allocate stays their scratch
+  // space, and the cache's memory does not spread over every worker's heap.
+  if (!thumbnail.image.isNull()) {
+    const qreal ratio = thumbnail.image.devicePixelRatio();
+    thumbnail.image = thumbnail.image.copy();
+    thumbnail.image.setDevicePixelRatio(ratio);
+  }
   m_uses.push_front(index);
   m_bytes += static_cast<std::size_t>(thumbnail.image.sizeInBytes());
   m_cache.emplace(index, Cached{std::move(thumbnail), m_uses.begin()});
@@ -126,17 +133,27 @@ void Thumbnails::WaitForWork() { m_pool.waitForDone(); }
 Thumbnail Thumbnails::Make(const CDatabaseFile& file, std::int32_t index, QSize device,
                            qreal ratio) {
   Thumbnail thumbnail;
-  std::vector<std::uint8_t> image(kBitmapFileBytes);
-  if (index < 0 || file.ReadImage(static_cast<std::uint32_t>(index), image.data(),
-                                  &thumbnail.missing) != ReadFailure::None) {
+  // Scratch space of each worker, made once: the bitmap file image and its pixels.
+  thread_local std::vector<std::uint8_t> image(kBitmapFileBytes);
+  thread_local QImage picture(kImageWidth, kImageHeight, QImage::Format_RGB32);
+  if (index < 0 || device.isEmpty() ||
+      file.ReadImage(static_cast<std::uint32_t>(index), image.data(), &thumbnail.missing) !=
+          ReadFailure::None) {
     return thumbnail;
   }
-  const QImage picture = QImage::fromData(image.data(), static_cast<int>(image.size()), "BMP");
-  if (picture.isNull() || device.isEmpty()) return thumbnail;
+  // The bitmap's rows come bottom row first, each pixel an entry of the colour table.
+  const std::uint8_t* pixels = image.data() + kBitmapHeaderBytes;
+  for (int y = 0; y < kImageHeight; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    const std::uint8_t* row = pixels + static_cast<std::size_t>(kImageHeight - 1 - y) * kImageWidth;
+    for (int x = 0; x < kImageWidth; ++x) {
+      const PaletteEntry& e = g_palmPalette[row[x]];
+      line[x] = qRgb(e.red, e.green, e.blue);
+    }
+  }
   // Reduced by averaging, as the strip's thumbnails are: a whole number of the picture's
   // pixels to one of the screen's wherever the size allows.
-  thumbnail.image = picture.convertToFormat(QImage::Format_RGB32)
-                        .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  thumbnail.image = picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   thumbnail.image.setDevicePixelRatio(ratio);
   thumbnail.readable = !thumbnail.image.isNull();
   return thumbnail;
