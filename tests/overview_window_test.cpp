@@ -232,6 +232,21 @@ TEST_F(OverviewTest, RightClicksOpenTheMenuOfWhatCanBeDoneThere) {
                    "Save All Images…\tCtrl+Shift+S", "Save Selected Pictures…\tCtrl+S"}));
 }
 
+TEST_F(OverviewTest, ItsSizeIsRememberedForTheNextRun) {
+  overview::OverviewWindow* window = OpenWithG(reader);
+  ASSERT_NE(window, nullptr);
+  window->resize(613, 457);
+  HandleEvents();
+  window->close();
+  Reader next;
+  next.dlg.show();
+  next.Open(path);
+  HandleEvents();
+  overview::OverviewWindow* again = OpenWithG(next);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->size(), QSize(613, 457));
+}
+
 TEST(Overview, ANonDatabaseShowsTheReadersMessageNotAnEmptyGrid) {
   fixture::TempDir dir;
   const std::string path = dir.Write("notes.PDB", fixture::Bytes(40, 'x'));
