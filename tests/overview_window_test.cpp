@@ -192,6 +192,34 @@ TEST_F(OverviewTest, ShiftAndCtrlPickThreeThatAreSavedAsTheReaderSavesThem) {
   }
 }
 
+TEST_F(OverviewTest, APictureThatCannotBeReadIsSaidOnceAndTheRestAreSaved) {
+  overview::OverviewWindow* window = OpenWithG(reader);
+  ASSERT_NE(window, nullptr);
+  QTest::keyClick(window, Qt::Key_End);
+  QTest::keyClick(window, Qt::Key_Home);
+  for (int k = 0; k < kUnreadable - 1; ++k) QTest::keyClick(window, Qt::Key_Right);
+  QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);
+  QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);  // pictures 9, 10 and 11
+  ASSERT_EQ(window->Selected().Selected(),
+            (std::vector<std::int32_t>{kUnreadable - 1, kUnreadable, kUnreadable + 1}));
+  const std::string out = dir.File("out");
+  std::filesystem::create_directory(out);
+  reader.prompts.AnswerDialog(out + "/DaubrixImage", 0);  // Bitmap
+  reader.prompts.AnswerMessage(platform::Answer::Ok);
+  reader.prompts.Clear();
+  window->SaveSelected();
+  HandleEvents();
+  EXPECT_EQ(fixture::Listing(out),
+            (std::set<std::string>{"DaubrixImage9.bmp", "DaubrixImage11.bmp"}));
+  EXPECT_EQ(reader.prompts.Texts(),
+            (std::vector<std::string>{"This will save 3 selected images as: DaubrixImage9.bmp, "
+                                      "..., DaubrixImage11.bmp. \nFiles of the same names will "
+                                      "be overwritten. \n\nProceed?",
+                                      "Can't Read Palm database."}));
+  EXPECT_EQ(fixture::ReadFile(out + "/DaubrixImage11.bmp"),
+            readertest::BitmapImage(path, kUnreadable + 1));
+}
+
 TEST_F(OverviewTest, RightClicksOpenTheMenuOfWhatCanBeDoneThere) {
   auto menuTexts = [] {
     QStringList texts;

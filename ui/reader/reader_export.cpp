@@ -151,17 +151,18 @@ void CReaderDlg::OnSaveSelectedImages(const std::vector<std::int32_t>& pictures)
   auto [folder, base] = SplitChosenPath(*path);
 
   const int count = static_cast<int>(pictures.size());
-  const std::string names = count == 1
-                                ? Format("%s%d.bmp", base.c_str(), pictures.front() + 1)
-                                : Format("%s%d.bmp, ..., %s%d.bmp", base.c_str(),
-                                         pictures.front() + 1, base.c_str(), pictures.back() + 1);
+  // The chosen name stays as typed: only the pattern's extension follows the type.
+  const std::string names =
+      count == 1
+          ? Format(ui::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), pictures.front() + 1)
+          : Format(ui::ForType("%s%d.bmp, ..., %s%d.bmp", m_saveType).c_str(), base.c_str(),
+                   pictures.front() + 1, base.c_str(), pictures.back() + 1);
   platform::MessageRequest confirm;
   confirm.owner = this;
-  confirm.text = ui::ForType(Format("This will save %d selected %s as: %s. \n"
-                                    "Files of the same names will be overwritten. \n\n"
-                                    "Proceed?",
-                                    count, count == 1 ? "image" : "images", names.c_str()),
-                             m_saveType);
+  confirm.text = Format(
+      "This will save %d selected %s as: %s. \nFiles of the same names will be overwritten. "
+      "\n\nProceed?",
+      count, count == 1 ? "image" : "images", names.c_str());
   confirm.caption = "Save selected images?";
   confirm.icon = platform::Icon::Question;
   confirm.buttons = platform::Buttons::OkCancel;
