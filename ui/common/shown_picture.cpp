@@ -34,4 +34,11 @@ ShownPicture TakeShownPicture(CPicture& picture, std::int32_t index, std::int32_
   return shown;
 }
 
+ShownPicture MakeShownPicture(const std::uint8_t* bitmapFile, std::int32_t size, std::int32_t index,
+                              std::int32_t count) {
+  CPicture picture;
+  picture.LoadFromMemory(bitmapFile, size);
+  return TakeShownPicture(picture, index, count);
+}
+
 }  // namespace ui::common

@@ -41,4 +41,9 @@ struct ShownPicture {
 // shared, and its bytes, taken from it. Null when it holds no picture.
 ShownPicture TakeShownPicture(CPicture& picture, std::int32_t index, std::int32_t count);
 
+// Picture `index` of `count` from the `size` bytes of a bitmap file image read from the
+// database, decoded by a picture object as the large view's are. Null when it holds none.
+ShownPicture MakeShownPicture(const std::uint8_t* bitmapFile, std::int32_t size, std::int32_t index,
+                              std::int32_t count);
+
 }  // namespace ui::common

@@ -93,6 +93,7 @@ void LargeViewActions::OpenPictureWindow() {
     m_window = new picture_window::PictureWindow(m_host->Window());
     connect(m_window, &picture_window::PictureWindow::stepRequested, this,
             [this](picture_window::PictureWindow::Step step) { m_host->Step(step); });
+    emit pictureWindowOpened(m_window);
   }
   m_window->SetPicture(picture);
   m_window->show();

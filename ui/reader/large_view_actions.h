@@ -38,6 +38,10 @@ class LargeViewActions : public QObject {
   // The picture window once opened, else null.
   picture_window::PictureWindow* PictureWindow() const { return m_window; }
 
+ signals:
+  // The picture window was made, before it is first shown.
+  void pictureWindowOpened(picture_window::PictureWindow* window);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 

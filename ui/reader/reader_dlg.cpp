@@ -14,6 +14,7 @@
 #include "ui/controls/strip_control.h"
 #include "ui/reader/large_view_actions.h"
 #include "ui/reader/reader_layout.h"
+#include "ui/reader/reader_overview.h"
 #include "ui/resources/links.h"
 #include "ui/resources/texts.h"
 
@@ -86,6 +87,7 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   if (OnInitDialog()) FocusFirstControl();
   // The picture window, copy, drag out, the tooltip.
   m_viewActions = new ui::reader::LargeViewActions(std::make_unique<Host>(this), m_largeView);
+  new ReaderOverview(this, m_largeView, m_viewActions);  // G, the overview, the context menu
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }

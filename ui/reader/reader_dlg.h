@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "database/image_database.h"
 #include "platform/prompts.h"
@@ -53,6 +54,10 @@ class CReaderDlg : public ui::controls::TemplateDialog {
   void OnStripClicked();
   void OnSaveImage();
   void OnSaveAllImages();
+  // Shows picture `index` as a click on its thumbnail does, the strip brought to it.
+  void OnShowPicture(std::int32_t index);
+  // Asks for a folder, a name and a type once and writes `pictures` as Save All does.
+  void OnSaveSelectedImages(const std::vector<std::int32_t>& pictures);
 
   // Opens `path` as a user command, exactly as when it is chosen in Open Images.
   void OpenDatabaseFile(const std::string& path);
@@ -69,10 +74,13 @@ class CReaderDlg : public ui::controls::TemplateDialog {
   // Writes every picture; the progress box's Cancel (or Escape) stops the run after the
   // picture being written, and one box then says how many of how many were written.
   bool SaveAllImages(std::string base);
+  // `pictures` (zero-based) as base1.bmp, base2.bmp, ... by their numbers.
+  bool SaveImages(std::string base, const std::vector<std::int32_t>& pictures);
 
   // Runs a user command the way the framework dispatches one: a file exception that
   // escapes it is reported and the program goes on.
   void RunCommand(void (CReaderDlg::*handler)());
+  void RunCommand(const std::function<void()>& command) { Dispatch(command); }
 
   // A repaint request of the system (shown, restored, uncovered): the repaint sequence
   // runs once the current event has been handled and no box is open. Requests made

@@ -1,8 +1,10 @@
-// The reader window's exports: Save Image and Save All Images.
+// The reader window's exports: Save Image, Save All Images and the overview's Save Selected
+// Pictures.
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include "picture/picture.h"
@@ -43,10 +45,10 @@ std::pair<std::string, std::string> SplitChosenPath(const std::string& path) {
 // the run to stop; it stops before the next picture.
 class SaveProgress final : public platform::PromptSafeProgress {
  public:
-  SaveProgress(QWidget* owner, int count)
+  SaveProgress(QWidget* owner, int count, const QString& title)
       : PromptSafeProgress(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     platform::UseLightPalette(this);  // a box of the reader window, in its colours
-    setWindowTitle(QStringLiteral("Save All Images"));
+    setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     setCancelButtonText(QStringLiteral("Cancel"));
     setAutoClose(false);
@@ -140,8 +142,50 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
   return true;
 }
 
+void CReaderDlg::OnSaveSelectedImages(const std::vector<std::int32_t>& pictures) {
+  if (m_imageCount <= 0 || pictures.empty()) return;
+  platform::FileDialogRequest request;
+  request.owner = this;
+  request.save = true;
+  request.initialName = "DaubrixImage";
+  ui::common::PrepareSaveDialog(request, &m_saveType);
+  request.hideReadOnly = true;
+  const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
+  if (!path) return;
+  auto [folder, base] = SplitChosenPath(*path);
+
+  const int count = static_cast<int>(pictures.size());
+  // The chosen name stays as typed: only the pattern's extension follows the type.
+  const std::string names =
+      count == 1 ? Format(ui::common::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(),
+                          pictures.front() + 1)
+                 : Format(ui::common::ForType("%s%d.bmp, ..., %s%d.bmp", m_saveType).c_str(),
+                          base.c_str(), pictures.front() + 1, base.c_str(), pictures.back() + 1);
+  platform::MessageRequest confirm;
+  confirm.owner = this;
+  confirm.text = Format(
+      "This will save %d selected %s as: %s. \nFiles of the same names will be overwritten. "
+      "\n\nProceed?",
+      count, count == 1 ? "image" : "images", names.c_str());
+  confirm.caption = "Save selected images?";
+  confirm.icon = platform::Icon::Question;
+  confirm.buttons = platform::Buttons::OkCancel;
+  if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
+  m_exportFolder = ui::common::RememberExport(folder);
+  SaveImages(base, pictures);
+}
+
 bool CReaderDlg::SaveAllImages(std::string base) {
-  const auto progress = std::make_unique<SaveProgress>(this, m_imageCount);
+  std::vector<std::int32_t> all(static_cast<std::size_t>(std::max(m_imageCount, 0)));
+  std::iota(all.begin(), all.end(), 0);
+  return SaveImages(std::move(base), all);
+}
+
+bool CReaderDlg::SaveImages(std::string base, const std::vector<std::int32_t>& pictures) {
+  const int count = static_cast<int>(pictures.size());
+  const auto progress = std::make_unique<SaveProgress>(
+      this, count,
+      count == m_imageCount ? QStringLiteral("Save All Images") : QStringLiteral("Save Images"));
   struct Running {
     bool& flag;
     explicit Running(bool& f) : flag(f) { flag = true; }
@@ -149,10 +193,11 @@ bool CReaderDlg::SaveAllImages(std::string base) {
   } running(m_savingAll);
   int written = 0;
   bool stopped = false;
-  for (std::int32_t i = 0; i < m_imageCount; ++i) {
+  for (int k = 0; k < count; ++k) {
+    const std::int32_t i = pictures[static_cast<std::size_t>(k)];
     const std::string name =
         Format(ui::common::ForType("%s%d.bmp", m_saveType).c_str(), base.c_str(), i + 1);
-    progress->Step(i, m_imageCount, name);
+    progress->Step(k, count, name);
     // Each file is written whole or not at all, so a run stopped between two pictures
     // leaves nothing half-written.
     if (progress->wasCanceled()) {
@@ -166,8 +211,8 @@ bool CReaderDlg::SaveAllImages(std::string base) {
     progress->hide();
     platform::MessageRequest said;
     said.owner = this;
-    said.text = Format("Saved %d of %d images.", written, m_imageCount);
-    said.caption = "Save All Images";
+    said.text = Format("Saved %d of %d images.", written, count);
+    said.caption = progress->windowTitle().toStdString();
     said.icon = platform::Icon::Information;
     said.buttons = platform::Buttons::Ok;
     platform::Prompts().ShowMessage(said);

@@ -54,6 +54,13 @@ void CReaderDlg::OnStripRight() {
   DrawStrip();
 }
 
+void CReaderDlg::OnShowPicture(std::int32_t index) {
+  if (index < 0 || index >= m_imageCount) return;
+  m_current = index;
+  ShowImage(m_current);
+  if (!navigation::InStrip(Position())) CenterStripOnCurrent();
+}
+
 void CReaderDlg::OnStripClicked() {
   const int x = m_strip->mapFromGlobal(QCursor::pos()).x();
   m_current = m_firstVisible + layout::SlotAt(x);
