@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/picture_list.h"
+#include "cli/picture_png.h"
 #include "cli/quote.h"
 #include "cli/report.h"
 #include "cli/signals.h"
@@ -27,7 +28,6 @@
 #include "database/image_database.h"
 #include "platform/file_error.h"
 #include "platform/file_writer.h"
-#include "png/bitmap_png.h"
 
 namespace cli {
 namespace {
@@ -175,7 +175,7 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
   const void* bytes = image;
   std::size_t size = kBitmapFileBytes;
   if (options.format == Format::Png) {
-    png = png::EncodeBitmapImage(image);
+    png = EncodePicturePng(image);
     if (!png.error.empty()) {
       result.outcome = Outcome::EncodeFailed;
       result.subject = QuoteName(path);

@@ -102,6 +102,11 @@ class Parser {
       for (const std::size_t d : {m_stride, m_stride - 1, m_stride + 1}) {
         if (d != m_last && best.length < limit) consider(d);
       }
+      // Ordered dithers repeat every 2, 4 or 8 rows.
+      for (std::size_t rows = 2; rows <= 8 && best.length < kLazyBelow; rows *= 2) {
+        const std::size_t d = rows * m_stride;
+        if (i >= d && d <= kWindow && d != m_last) consider(d);
+      }
     }
     if (i + 4 <= m_size && StartsChange(m_data, i)) {
       std::uint32_t& slot = m_head[Hash(m_data + i)];

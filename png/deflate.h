@@ -1,6 +1,7 @@
 // A zlib stream for PNG rows of few colours: one dynamic-Huffman deflate block whose
-// matches come from the row above, the byte before, the last match's distance and earlier
-// places of the same four bytes where a change starts. Quick on long runs and repeated
+// matches come from the row above, the byte before, the last match's distance, 2, 4 and 8
+// rows above (ordered dithers) and earlier places of the same four bytes where a change
+// starts. Quick on long runs and repeated
 // rows; the same bytes for the same rows, on every thread.
 #pragma once
 

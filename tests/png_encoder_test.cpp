@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
 #include <thread>
 
 #include "database/bitmap_file.h"
-#include "png/bitmap_png.h"
+#include "picture/picture_png.h"
 #include "tests/support/pdb_fixture.h"
 #include "tests/support/png_decoders.h"
 
@@ -42,16 +43,22 @@ Bytes Expected(const Bytes& indices, const std::vector<png::Colour>& colours) {
   return rgb;
 }
 
-// The distinct colours in the order the rows first show them.
-Bytes ColoursInOrderOfFirstSight(const Bytes& indices, const std::vector<png::Colour>& colours) {
-  Bytes plte;
+// The distinct colours in the order the rows first show them; at 8 bits a pixel, in the
+// order of the indices that first show them instead.
+Bytes ExpectedTable(const Bytes& indices, const std::vector<png::Colour>& colours, int depth) {
+  std::vector<std::pair<std::uint8_t, png::Colour>> firstSight;
   std::set<std::uint32_t> seen;
   for (const std::uint8_t index : indices) {
     const png::Colour& c = colours[index];
-    if (seen.insert(static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue).second) {
-      plte.insert(plte.end(), {c.red, c.green, c.blue});
-    }
+    if (seen.insert(static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue).second)
+      firstSight.push_back({index, c});
   }
+  if (depth == 8) {
+    std::stable_sort(firstSight.begin(), firstSight.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  Bytes plte;
+  for (const auto& [index, c] : firstSight) plte.insert(plte.end(), {c.red, c.green, c.blue});
   return plte;
 }
 
@@ -124,6 +131,26 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
          return static_cast<std::uint8_t>((x * 2654435761u ^ y * 40503u) >> 13);
        },
        distinct, 8, 256},
+      // Grain at 4 bits and a gradient with noise at 8: deflated by libdeflate, the second
+      // with the Sub filter over the table's order.
+      {"grain of 12 colours", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(215 + (x * 2654435761u ^ y * 40503u) % 7919 % 12);
+       },
+       palm, 4, 12},
+      {"a gradient with noise", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(x * 255 / 319 + (x * 2654435761u ^ y * 40503u) % 5);
+       },
+       distinct, 8, 256},
+      // An ordered dither repeats every 8 rows.
+      {"a Bayer dither of 3 colours", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) {
+         static constexpr std::uint8_t kBayer[4][4] = {
+             {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+         return static_cast<std::uint8_t>(x * 16 / 320 > kBayer[y % 4][x % 4] ? 20 : 40 + y / 128);
+       },
+       palm, 2, 3},
       // Rows longer than deflate's 32 KiB window, of runs, steps and repeats.
       {"rows wider than the window", 40000, 3,
        [](std::uint32_t x, std::uint32_t y) {
@@ -154,7 +181,7 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
     EXPECT_EQ(header.colourType, 3);
     EXPECT_EQ(header.depth, c.depth);
     EXPECT_EQ(header.plte.size(), 3 * c.plteColours);
-    EXPECT_EQ(header.plte, ColoursInOrderOfFirstSight(indices, c.colours));
+    EXPECT_EQ(header.plte, ExpectedTable(indices, c.colours, c.depth));
     const Bytes expected = Expected(indices, c.colours);
     EXPECT_EQ(pngcheck::SpngRgb(file.bytes), expected) << "libspng";
     EXPECT_EQ(pngcheck::QtRgb(file.bytes), expected) << "Qt";
@@ -179,7 +206,7 @@ TEST(PngEncoderTest, RowsStoredBottomFirstGiveTheSameFileAndEveryThreadTheSameBy
   // The bitmap file image (bottom row first, behind its header) gives the same file.
   Bytes image(kBitmapFileBytes);
   std::copy(bottom.begin(), bottom.end(), image.begin() + kBitmapHeaderBytes);
-  EXPECT_EQ(png::EncodeBitmapImage(image.data()).bytes, reference.bytes);
+  EXPECT_EQ(picture::EncodePng(image.data()).bytes, reference.bytes);
 
   std::array<std::vector<std::uint8_t>, 8> results;
   std::vector<std::thread> threads;

@@ -5,10 +5,10 @@
 
 #include "database/bitmap_file.h"
 #include "picture/picture.h"
+#include "picture/picture_png.h"
 #include "platform/file_error.h"
 #include "platform/file_writer.h"
 #include "platform/prompts.h"
-#include "png/bitmap_png.h"
 #include "ui/folder_settings.h"
 
 namespace ui {
@@ -79,7 +79,7 @@ bool SavePicture(CPicture& picture, const std::string& path, int chosenType, boo
 bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::int32_t size,
                  CPicture::LinkAtName link) {
   if (!bitmapFile || size != static_cast<std::int32_t>(kBitmapFileBytes)) return false;
-  const png::EncodedFile file = png::EncodeBitmapImage(bitmapFile);
+  const png::EncodedFile file = picture::EncodePng(bitmapFile);
   if (!file.error.empty()) return false;
   platform::WriteOptions options;
   options.followLink = link == CPicture::LinkAtName::WriteThrough;
@@ -106,7 +106,7 @@ bool SavePngFile(const std::string& path, const std::uint8_t* bitmapFile, std::i
 
 QByteArray PngFile(const ShownPicture& picture) {
   if (picture.IsNull() || picture.bitmapFile.size() != kBitmapFileBytes) return QByteArray();
-  const png::EncodedFile file = png::EncodeBitmapImage(picture.bitmapFile.data());
+  const png::EncodedFile file = picture::EncodePng(picture.bitmapFile.data());
   if (!file.error.empty()) return QByteArray();
   return QByteArray(reinterpret_cast<const char*>(file.bytes.data()),
                     static_cast<qsizetype>(file.bytes.size()));
