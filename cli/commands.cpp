@@ -34,9 +34,8 @@
 namespace cli {
 namespace {
 
-// Replaced files named together; each waits in its temporary file until then, so the
-// batch stays well below the writer's room for temporary files in flight.
-constexpr std::size_t kReplaceBatch = 256;
+// Replaced files named together, as many as a batch holds.
+constexpr std::size_t kReplaceBatch = platform::ReplaceBatch::kMostPending;
 
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

@@ -118,7 +118,8 @@ struct TemporarySlot {
   char name[32] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
-constexpr std::size_t kTemporarySlots = 1100;  // more than the writers that may run at once
+// More than the writers that may run at once and the files two replace batches hold.
+constexpr std::size_t kTemporarySlots = 2200;
 TemporarySlot g_temporaries[kTemporarySlots];
 // Writers between naming a temporary file and making it; and whether RemoveTemporaryFiles
 // has begun, after which no temporary file is made.
@@ -275,6 +276,7 @@ std::size_t ReplaceBatch::Pending() {
 }
 
 void ReplaceBatch::Add(std::unique_ptr<Entry> entry) {
+  m_replacing.store(true, std::memory_order_relaxed);
   std::lock_guard<std::mutex> lock(m_mutex);
   m_entries.push_back(std::move(entry));
 }
@@ -287,7 +289,9 @@ std::vector<std::pair<std::uint64_t, WriteResult>> ReplaceBatch::Commit() {
   }
   std::vector<std::pair<std::uint64_t, WriteResult>> results;
   results.reserve(entries.size());
-  // One sync for each file system, before any name changes.
+  // Every file's bytes on the disk before any name changes: one sync of each file system
+  // they are on. A sync of each file costs a flush of the disk's cache each, which is what
+  // made replacing slow.
   std::vector<std::pair<dev_t, int>> synced;  // device, errno of its sync
   std::vector<int> errors(entries.size(), 0);
   for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -375,8 +379,14 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
   if (path.empty()) return Failure(FileErrorCause::BadPath, WriteStage::Open, path);
   // Most files written are new: that is tried first, without looking the name up. A name
   // that is taken (a file, a folder, a link) fails to link and goes the long way below.
+  // In a batch that replaces files, the name is looked up first: writing an unnamed file
+  // that cannot be linked would cost a write for nothing.
   WriteResult result;
-  if (WriteNewFile(FolderOf(path), path, data, size, path, options.onlyIfFree, result)) {
+  struct stat taken {};
+  const bool likelyTaken = options.batch && options.batch->Replacing() &&
+                           ::lstat(path.c_str(), &taken) == 0 && !S_ISLNK(taken.st_mode);
+  if (!likelyTaken &&
+      WriteNewFile(FolderOf(path), path, data, size, path, options.onlyIfFree, result)) {
     return result;
   }
 

@@ -5,6 +5,7 @@
 // files cannot be made, a new file goes the temporary way too.)
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -61,8 +62,8 @@ struct WriteResult {
 WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_t size,
                            const WriteOptions& options = {});
 
-// Replacements written and waiting to be named, so that many cost what one does: Commit
-// syncs each file system they are on once (instead of each file), names each file, then
+// Replacements written and waiting to be named, so that many cost about what one does:
+// Commit syncs each file system they are on once (not each file), names each file, then
 // syncs each folder once. Until then the old files are as they were; one that is never
 // committed is removed with the batch. Writers on many threads may add to one batch.
 class ReplaceBatch {
@@ -76,11 +77,17 @@ class ReplaceBatch {
   // What became of each waiting write, with its tag, in the order they were added.
   std::vector<std::pair<std::uint64_t, WriteResult>> Commit();
 
+  // At most this many should wait at once (two batches beside the writers in flight fit
+  // the room for temporary files).
+  static constexpr std::size_t kMostPending = 1024;
   // One write waiting: WriteWholeFile's.
   struct Entry;
   void Add(std::unique_ptr<Entry> entry);
+  // True once a write has replaced a file: the next names are likely taken too.
+  bool Replacing() const { return m_replacing.load(std::memory_order_relaxed); }
 
  private:
+  std::atomic<bool> m_replacing{false};
   std::mutex m_mutex;
   std::vector<std::unique_ptr<Entry>> m_entries;
 };
