@@ -37,10 +37,12 @@ namespace {
 //   runs. At 8 bits with few changes, the rows are deflated once unfiltered and once with
 //   Sub, and the smaller kept: patterns 708 bytes against 876 unfiltered.
 //
-// Thumbnails (RGB, smooth-scaled, so edges of mixed colours) are improved over the zlib
-// level 3 of before: libdeflate level 6 and no filter, 3 % to 19 % smaller for the same
-// pixels (128 px: 3,971 bytes against 4,086; 256 px: 8,395 against 9,119), in one call a
-// thumbnail; ImageMagick's adaptive row filter at level 6 made the 128 px one 5,464 bytes.
+// RGB (thumbnails: smooth-scaled, so edges of mixed colours) with no more than 256 colours
+// is written indexed, as above: 256 px thumbnails of the scans 45,233 bytes as RGB, indexed
+// far less. With more, libdeflate level 6, unfiltered for up to 4,096 colours (the
+// sample's drawings: 6,354 bytes, against 7,739 with Sub and gdk-pixbuf's 7,580) and with
+// Sub beyond (the all-256 pictures: 123,892 against 130,822 unfiltered and gdk-pixbuf's
+// 123,134; level 10 would make it 120,945 but take three times as long).
 constexpr int kLevel = 6;
 constexpr int kNoisyLevel = 1;
 
@@ -337,11 +339,54 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   if (!rgb || !Fits(width, height, rowBytes))
     return Failed("the picture has no size or is too large");
+  // The colours, counted up to kManyColours: with no more than 256 the picture is written
+  // indexed, each pixel its colour's index.
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  constexpr std::size_t kManyColours = 4096;
+  constexpr std::size_t kSlots = 2 * kManyColours;  // a power of two
+  std::vector<std::uint32_t> keys(kSlots, 0);       // colour + 1; 0 for a free slot
+  std::vector<std::uint16_t> numbers(kSlots, 0);
+  std::vector<Colour> colours;
+  std::vector<std::uint8_t> indices(pixels);
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < pixels && distinct <= kManyColours; ++i) {
+    const std::uint8_t* p = rgb + 3 * i;
+    const std::uint32_t key = (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) + 1;
+    std::size_t slot = (key * 2654435761u) >> 19 & (kSlots - 1);
+    while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (keys[slot] == 0) {
+      keys[slot] = key;
+      numbers[slot] = static_cast<std::uint16_t>(distinct < 256 ? distinct : 0);
+      if (distinct < 256) colours.push_back({p[0], p[1], p[2]});
+      ++distinct;
+    }
+    indices[i] = static_cast<std::uint8_t>(numbers[slot]);
+  }
+  if (distinct <= 256) {
+    IndexedPicture picture;
+    picture.topRow = indices.data();
+    picture.rowStride = static_cast<std::ptrdiff_t>(width);
+    picture.width = width;
+    picture.height = height;
+    picture.colours = colours.data();
+    picture.colourCount = colours.size();
+    return EncodeIndexed(picture);
+  }
+  indices = std::vector<std::uint8_t>();
+  // Many colours (a photograph's, a gradient's): the Sub filter; fewer (a drawing's edges
+  // smoothed): none, which keeps the flat parts' long matches.
+  const bool many = distinct > kManyColours;
   std::vector<std::uint8_t> scanlines((rowBytes + 1) * height);
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* out = &scanlines[y * (rowBytes + 1)];
-    *out++ = 0;
-    std::memcpy(out, rgb + y * rowBytes, rowBytes);
+    const std::uint8_t* row = rgb + y * rowBytes;
+    *out++ = many ? 1 : 0;
+    if (!many) {
+      std::memcpy(out, row, rowBytes);
+      continue;
+    }
+    for (std::size_t k = 0; k < rowBytes; ++k)
+      out[k] = static_cast<std::uint8_t>(row[k] - (k >= 3 ? row[k - 3] : 0));
   }
   return Assemble(width, height, 8, kTrueColour, {}, [&](std::vector<std::uint8_t>& out) {
     return LibdeflateInto(Compressor(kLevel), scanlines, out);

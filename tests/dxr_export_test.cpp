@@ -856,7 +856,9 @@ TEST_F(DxrExportTest, ThumbnailIsTheFirstReadablePictureScaledToFit) {
     const Ran ran = Run({"--thumbnail", c.size, database, out});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(Chunks(fixture::ReadFile(out)), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    // Red, blue and the seam's blends: few enough colours for a colour table.
+    EXPECT_EQ(Chunks(fixture::ReadFile(out)),
+              (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
     const QImage image(QString::fromStdString(out));
     ASSERT_EQ(image.size(), QSize(c.width, c.height));
     if (c.height > 1) {

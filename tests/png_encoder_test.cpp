@@ -245,23 +245,36 @@ TEST(PngEncoderTest, RefusesWhatItCannotWrite) {
   EXPECT_NE(png::EncodeRgb(indices.data(), 0, 1).error, "");
 }
 
-TEST(PngEncoderTest, RgbDecodesExactly) {
-  for (const auto& [width, height] :
-       {std::pair<std::uint32_t, std::uint32_t>{37, 23}, {1, 1}, {128, 102}}) {
-    SCOPED_TRACE(width);
+TEST(PngEncoderTest, RgbDecodesExactlyIndexedUpTo256Colours) {
+  struct Case {
+    const char* what;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t colours;  // distinct colours to use, over and over
+    int colourType;
+  };
+  const Case cases[] = {
+      {"noise, 37 x 23", 37, 23, 1u << 24, 2},
+      {"one pixel", 1, 1, 1, 3},
+      {"256 colours", 128, 102, 256, 3},
+      {"257 colours", 128, 102, 257, 2},
+      {"5000 colours (Sub filter)", 128, 102, 5000, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Bytes rgb;
-    std::uint32_t state = width * 7919u + height;
-    for (std::uint32_t i = 0; i < width * height * 3; ++i) {
+    std::uint32_t state = c.width * 7919u + c.height;
+    for (std::uint32_t i = 0; i < c.width * c.height; ++i) {
       state = state * 1103515245u + 12345u;
-      rgb.push_back(i % 5 == 0 ? static_cast<std::uint8_t>(state >> 16)
-                               : static_cast<std::uint8_t>(i / 97));
+      const std::uint32_t colour = (c.colours == (1u << 24) ? state >> 8 : i % c.colours) * 40503u;
+      rgb.insert(rgb.end(),
+                 {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                  static_cast<std::uint8_t>(colour)});
     }
-    const png::EncodedFile file = png::EncodeRgb(rgb.data(), width, height);
+    const png::EncodedFile file = png::EncodeRgb(rgb.data(), c.width, c.height);
     ASSERT_EQ(file.error, "");
     const pngcheck::Header header = pngcheck::ReadHeader(file.bytes);
-    EXPECT_EQ(header.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    EXPECT_EQ(header.colourType, 2);
-    EXPECT_EQ(header.depth, 8);
+    EXPECT_EQ(header.colourType, c.colourType);
     EXPECT_EQ(pngcheck::SpngRgb(file.bytes), rgb) << "libspng";
     EXPECT_EQ(pngcheck::QtRgb(file.bytes), rgb) << "Qt";
   }
