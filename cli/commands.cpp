@@ -199,7 +199,7 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
   const void* bytes = image;
   std::size_t size = kBitmapFileBytes;
   if (options.format == Format::Png) {
-    png = EncodePicturePng(image);
+    png = EncodePicturePng(image, options.smallest ? png::Effort::Smallest : png::Effort::Default);
     if (!png.error.empty()) {
       result.outcome = Outcome::EncodeFailed;
       result.subject = QuoteName(path);

@@ -34,6 +34,8 @@ const char* HelpText() {
          "                        write nothing\n"
          "  -j, --jobs N          N parallel workers (default: the number of cores)\n"
          "      --skip-existing   leave files that already exist alone (default: replace)\n"
+         "      --smallest        PNG files for keeping: 7 to 18 % smaller than the default\n"
+         "                        ones, at 0.1 to 1 s a picture a worker instead of 1 ms\n"
          "  -q, --quiet           no progress and no summary; errors only\n"
          "      --thumbnail SIZE DATABASE OUT.png\n"
          "                        write the first picture that lies whole in the file,\n"
@@ -145,6 +147,12 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
     if (option == "-l" || option == "--list") {
       if (!flagOnly()) return false;
       list = true;
+      return true;
+    }
+    if (option == "--smallest") {
+      if (!flagOnly()) return false;
+      otherExportOption = true;
+      options.smallest = true;
       return true;
     }
     if (option == "--skip-existing") {

@@ -6,7 +6,7 @@
 
 namespace cli {
 
-png::EncodedFile EncodePicturePng(const std::uint8_t* bitmapImage) {
+png::EncodedFile EncodePicturePng(const std::uint8_t* bitmapImage, png::Effort effort) {
   const PictureRows rows = RowsOf(bitmapImage);
   std::array<png::Colour, 256> colours{};
   for (std::size_t i = 0; i < rows.colourCount; ++i)
@@ -18,7 +18,7 @@ png::EncodedFile EncodePicturePng(const std::uint8_t* bitmapImage) {
   picture.height = rows.height;
   picture.colours = colours.data();
   picture.colourCount = rows.colourCount;
-  return png::EncodeIndexed(picture);
+  return png::EncodeIndexed(picture, effort);
 }
 
 }  // namespace cli

@@ -9,6 +9,7 @@
 namespace cli {
 
 // `bitmapImage`: kBitmapFileBytes, as CDatabaseFile::ReadImage fills it.
-png::EncodedFile EncodePicturePng(const std::uint8_t* bitmapImage);
+png::EncodedFile EncodePicturePng(const std::uint8_t* bitmapImage,
+                                  png::Effort effort = png::Effort::Default);
 
 }  // namespace cli

@@ -15,4 +15,10 @@ namespace png {
 void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride,
                   std::vector<std::uint8_t>& out);
 
+// Appends the zlib stream of `size` bytes at `data` coded byte by byte, without matches:
+// one dynamic-Huffman block for each `blockBytes`. Smaller than any search for noise,
+// where short matches cost more than the bytes they stand for.
+void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t blockBytes,
+                      std::vector<std::uint8_t>& out);
+
 }  // namespace png

@@ -1,6 +1,7 @@
 #include "png/png_encoder.h"
 
 #include <libdeflate.h>
+#include <zlib_container.h>
 
 #include <algorithm>
 #include <array>
@@ -45,6 +46,10 @@ namespace {
 // 123,134; level 10 would make it 120,945 but take three times as long).
 constexpr int kLevel = 6;
 constexpr int kNoisyLevel = 1;
+// zopfli's iterations for the smallest files: rows of up to 24 KiB (1 and 2 bits a pixel)
+// and larger.
+constexpr int kSmallIterations = 40;
+constexpr int kIterations = 15;
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kIndexedColour = 3;
@@ -231,9 +236,130 @@ bool LibdeflateInto(libdeflate_compressor* compressor, const std::vector<std::ui
   return packed != 0;
 }
 
+// PNG's row filters on rows of `rowBytes` (each after its filter byte), one byte a pixel
+// or less: 0 to 4 as the format numbers them, or kAdaptive for the one with the least
+// sum of differences in each row.
+constexpr int kAdaptive = 5;
+
+std::uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a);
+  const int pb = std::abs(p - b);
+  const int pc = std::abs(p - c);
+  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+std::vector<std::uint8_t> Filtered(const std::vector<std::uint8_t>& rows, std::size_t rowBytes,
+                                   std::uint32_t height, int filter) {
+  const std::size_t stride = rowBytes + 1;
+  std::vector<std::uint8_t> out(rows.size());
+  std::vector<std::uint8_t> trial(stride);
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = &rows[y * stride + 1];
+    const std::uint8_t* up = y ? &rows[(y - 1) * stride + 1] : nullptr;
+    long best = -1;
+    for (int f = filter == kAdaptive ? 0 : filter; f <= (filter == kAdaptive ? 4 : filter); ++f) {
+      trial[0] = static_cast<std::uint8_t>(f);
+      long sum = 0;
+      for (std::size_t x = 0; x < rowBytes; ++x) {
+        const int a = x ? row[x - 1] : 0;
+        const int b = up ? up[x] : 0;
+        const int c = up && x ? up[x - 1] : 0;
+        const int predicted = f == 0   ? 0
+                              : f == 1 ? a
+                              : f == 2 ? b
+                              : f == 3 ? (a + b) / 2
+                                       : Paeth(a, b, c);
+        const auto value = static_cast<std::uint8_t>(row[x] - predicted);
+        trial[x + 1] = value;
+        sum += std::abs(static_cast<int>(static_cast<std::int8_t>(value)));
+      }
+      if (best < 0 || sum < best) {
+        best = sum;
+        std::memcpy(&out[y * stride], trial.data(), stride);
+      }
+    }
+  }
+  return out;
+}
+
+std::size_t Level12Size(const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> out;
+  return LibdeflateInto(Compressor(12), data, out) ? out.size() : SIZE_MAX;
+}
+
+// Writes `best` again where a smaller file comes out: the slots (one byte each, after
+// their filter bytes) in the order of first sight and in the table's, each with every row
+// filter, measured with libdeflate's slowest level and coded without matches; the
+// smallest by libdeflate deflated again with zopfli's search, the smallest without
+// matches kept as it is.
+void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
+                  std::uint32_t height, const std::vector<Colour>& palette,
+                  const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth) {
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
+  struct Candidate {
+    std::size_t estimate = SIZE_MAX;
+    std::vector<std::uint8_t> rows;
+    std::vector<Colour> palette;
+  };
+  Candidate searched;  // the smallest by libdeflate
+  Candidate literals;  // the smallest without matches, its stream in `stream`
+  std::vector<std::uint8_t> stream;
+  for (const bool tableOrder : {false, true}) {
+    std::vector<std::uint8_t> rows = slots;
+    std::vector<Colour> colours = palette;
+    if (tableOrder) TableOrder(rows, width, colours, firstIndex);
+    switch (depth) {
+      case 1: PackInPlace<1>(rows.data(), width, height, rowBytes); break;
+      case 2: PackInPlace<2>(rows.data(), width, height, rowBytes); break;
+      case 4: PackInPlace<4>(rows.data(), width, height, rowBytes); break;
+      default: break;
+    }
+    rows.resize((rowBytes + 1) * height);
+    for (int filter = 0; filter <= kAdaptive; ++filter) {
+      std::vector<std::uint8_t> filtered = Filtered(rows, rowBytes, height, filter);
+      const std::size_t estimate = Level12Size(filtered);
+      for (const std::size_t block : {filtered.size(), std::size_t{16384}}) {
+        std::vector<std::uint8_t> plain;
+        CompressLiterals(filtered.data(), filtered.size(), block, plain);
+        if (plain.size() < literals.estimate) {
+          literals = {plain.size(), filtered, colours};
+          stream = std::move(plain);
+        }
+      }
+      if (estimate < searched.estimate) searched = {estimate, std::move(filtered), colours};
+    }
+  }
+  const auto consider = [&](const Candidate& candidate, auto compress) {
+    EncodedFile file = Assemble(width, height, depth, kIndexedColour, candidate.palette, compress);
+    if (file.error.empty() && file.bytes.size() < best.bytes.size()) best = std::move(file);
+  };
+  if (!literals.rows.empty()) {
+    consider(literals, [&](std::vector<std::uint8_t>& out) {
+      out.insert(out.end(), stream.begin(), stream.end());
+      return true;
+    });
+  }
+  // Where matches pay (the search came to less than the bytes alone), zopfli: more
+  // iterations for small rows, fewer for large.
+  if (searched.rows.empty() || searched.estimate >= literals.estimate) return;
+  ZopfliOptions options;
+  ZopfliInitOptions(&options);
+  options.numiterations = searched.rows.size() <= 24 * 1024 ? kSmallIterations : kIterations;
+  consider(searched, [&](std::vector<std::uint8_t>& out) {
+    unsigned char* packed = nullptr;
+    std::size_t size = 0;
+    ZopfliZlibCompress(&options, searched.rows.data(), searched.rows.size(), &packed, &size);
+    if (!packed) return false;
+    out.insert(out.end(), packed, packed + size);
+    std::free(packed);
+    return true;
+  });
+}
+
 }  // namespace
 
-EncodedFile EncodeIndexed(const IndexedPicture& picture) {
+EncodedFile EncodeIndexed(const IndexedPicture& picture, Effort effort) {
   if (!Fits(picture.width, picture.height, picture.width))
     return Failed("the picture has no size or is too large");
   if (!picture.topRow || !picture.colours || picture.colourCount == 0 ||
@@ -298,6 +424,12 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
                              : palette.size() <= 4  ? 2
                              : palette.size() <= 16 ? 4
                                                     : 8;
+  if (effort == Effort::Smallest) {
+    EncodedFile best = EncodeIndexed(picture, Effort::Default);
+    if (best.error.empty())
+      SmallestInto(best, scanlines, width, height, palette, firstIndex, depth);
+    return best;
+  }
   const bool noisy = height > 4 && width > 2 && Noisy(scanlines.data(), width, height);
   if (depth == 8) TableOrder(scanlines, width, palette, firstIndex);
   const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;

@@ -245,6 +245,59 @@ TEST(PngEncoderTest, RefusesWhatItCannotWrite) {
   EXPECT_NE(png::EncodeRgb(indices.data(), 0, 1).error, "");
 }
 
+TEST(PngEncoderTest, SmallestDecodesExactlyAndIsNeverLarger) {
+  const auto palm = PalmColours();
+  const auto distinct = DistinctColours();
+  struct Case {
+    const char* what;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)> index;
+    const std::vector<png::Colour>& colours;
+  };
+  const Case cases[] = {
+      {"shapes of 5 colours", 64, 40,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>((x / 9 + y / 7) % 5 * 40);
+       },
+       palm},
+      {"two colours, 9 wide", 9, 5,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x + y) % 2); },
+       distinct},
+      {"a gradient with noise", 80, 30,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(x * 3 + (x * 2654435761u ^ y * 40503u) % 5);
+       },
+       distinct},
+      // Up (or Paeth) wins here: each row is the one above plus noise.
+      {"a gradient down, with noise", 40, 90,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(y * 2 + (x * 2654435761u ^ y * 40503u) % 3);
+       },
+       distinct},
+      {"grain of 12 greys", 50, 20,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(215 + (x * 2654435761u ^ y * 40503u) % 7919 % 12);
+       },
+       palm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes indices;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+      for (std::uint32_t x = 0; x < c.width; ++x) indices.push_back(c.index(x, y));
+    }
+    const png::IndexedPicture picture = TopDown(indices, c.width, c.height, c.colours);
+    const png::EncodedFile plain = png::EncodeIndexed(picture);
+    const png::EncodedFile smallest = png::EncodeIndexed(picture, png::Effort::Smallest);
+    ASSERT_EQ(smallest.error, "");
+    EXPECT_LE(smallest.bytes.size(), plain.bytes.size());
+    const Bytes expected = Expected(indices, c.colours);
+    EXPECT_EQ(pngcheck::SpngRgb(smallest.bytes), expected) << "libspng";
+    EXPECT_EQ(pngcheck::QtRgb(smallest.bytes), expected) << "Qt";
+  }
+}
+
 TEST(PngEncoderTest, RgbDecodesExactlyIndexedUpTo256Colours) {
   struct Case {
     const char* what;
