@@ -290,7 +290,11 @@ int Export(const Options& options) {
   platform::ReplaceBatch batch;
   std::mutex waitingMutex;
   std::map<std::uint64_t, Result> waiting;
+  // One commit at a time: a worker that finds the batch full waits for the one under way,
+  // so that no more than two batches' files wait at once.
+  std::mutex committing;
   const auto commit = [&] {
+    std::lock_guard<std::mutex> one(committing);
     for (auto& [k, written] : batch.Commit()) {
       Result result;
       {

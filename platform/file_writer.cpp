@@ -153,6 +153,8 @@ class TemporaryName {
     if (m_slot) m_slot->state.store(0);
     m_slot = nullptr;
   }
+  // False when every slot was taken: RemoveTemporaryFiles would not find this file.
+  bool Registered() const { return m_slot != nullptr; }
 
  private:
   TemporarySlot* m_slot = nullptr;
@@ -470,7 +472,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
   if (const int error = WriteAll(temporary.fd, data, size)) {
     return Failure(CauseFromErrno(error), WriteStage::Write, fullPath);
   }
-  if (options.batch) {
+  // Only a file RemoveTemporaryFiles can find waits in a batch; the others are named now.
+  if (options.batch && temporary.registered.Registered()) {
     // Synced and named with the rest of the batch.
     const int closed = ::close(temporary.fd);
     temporary.fd = -1;
