@@ -772,7 +772,16 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
     // Signalled once it has got going; far from done.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     if (c.overExisting) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // Replaced files wait in temporary files until their batch is named.
+      const auto temporary = [&] {
+        for (const std::string& name : Listing(folder)) {
+          if (name.rfind(".dxr-", 0) == 0) return true;
+        }
+        return false;
+      };
+      while (!temporary() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
     } else {
       while (Listing(folder).size() < 50 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
