@@ -1,7 +1,9 @@
 // dxr-export on the largest database into a fresh folder, run as the program it is:
 // BMP with one worker beside the floor (each picture's 81920 bytes read from the file
 // and its 82998 bytes written to a new file, in this process), and PNG with one worker
-// and with N = min(cores, 8).
+// and with N = min(cores, 8). Then PNG with N workers into a folder that holds the files
+// already, beside the file system's own cost of replacing: the same number of small files
+// made new, and made as temporary files renamed over names that are taken.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -87,6 +89,65 @@ void BM_Export(benchmark::State& state, const char* format, unsigned jobs) {
   state.counters["jobs"] = jobs;
 }
 
+// Into a folder that holds every file from the run before (not timed).
+void BM_ExportPngReplacing(benchmark::State& state) {
+  const std::string& database = Largest();
+  std::string folder;
+  FreshFolder(folder);
+  const std::vector<std::string> args = {"-q", "-f",   "png",   "-j", std::to_string(Workers()),
+                                         "-o", folder, database};
+  if (!RunExport(args)) state.SkipWithError("dxr-export failed");
+  for (auto _ : state) {
+    if (!RunExport(args)) {
+      state.SkipWithError("dxr-export failed");
+      break;
+    }
+  }
+  if (Files(folder) != bench::kLargestPictures)
+    state.SkipWithError("not every picture was written");
+  std::filesystem::remove_all(folder);
+  state.SetItemsProcessed(state.iterations() * bench::kLargestPictures);
+}
+
+// The file system alone: 32767 files of 750 bytes made new (made = false), or each
+// written to a temporary file renamed over a name that holds one (made = true); no sync.
+void SmallFiles(benchmark::State& state, bool replacing) {
+  const std::vector<char> bytes(750, 'x');
+  std::string folder;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshFolder(folder);
+    std::filesystem::create_directory(folder);
+    std::vector<std::string> names;
+    for (std::uint32_t n = 0; n < bench::kLargestPictures; ++n)
+      names.push_back(folder + "/DaubrixImage" + std::to_string(n + 1) + ".png");
+    if (replacing) {
+      for (const std::string& name : names) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) < 0)
+          state.SkipWithError("write failed");
+        if (fd >= 0) ::close(fd);
+      }
+      ::sync();  // the files replaced are on the disk, as an earlier export's are
+    }
+    state.ResumeTiming();
+    for (const std::string& name : names) {
+      const std::string temporary = replacing ? name + ".tmp" : name;
+      const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) < 0)
+        state.SkipWithError("write failed");
+      if (fd >= 0) ::close(fd);
+      if (replacing && ::rename(temporary.c_str(), name.c_str()) != 0)
+        state.SkipWithError("rename failed");
+    }
+  }
+  std::filesystem::remove_all(folder);
+  state.SetItemsProcessed(state.iterations() * bench::kLargestPictures);
+}
+
+void BM_NewFilesFloor(benchmark::State& state) { SmallFiles(state, false); }
+void BM_RenamedOverFloor(benchmark::State& state) { SmallFiles(state, true); }
+
 void BM_ExportBmp(benchmark::State& state) { BM_Export(state, "bmp", 1); }
 void BM_ExportPng(benchmark::State& state) { BM_Export(state, "png", 1); }
 void BM_ExportPngParallel(benchmark::State& state) { BM_Export(state, "png", Workers()); }
@@ -123,5 +184,8 @@ BENCHMARK(BM_ReadAndWriteFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->U
 BENCHMARK(BM_ExportBmp)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportPng)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ExportPngParallel)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ExportPngReplacing)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_NewFilesFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_RenamedOverFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,18 +1,23 @@
-// export_fixtures DIR [SAMPLE]: writes DIR/largest.pdb and DIR/small.pdb, the databases that
-// scripts/bench runs dxr-export on for its peak memory and the ImageMagick sample; given
-// the sample database, also DIR/drawings.pdb: its drawings repeated to 2000 pictures, for
-// the PNG size and speed comparisons.
+// export_fixtures DIR [SAMPLE [SEED]]: writes DIR/largest.pdb and DIR/small.pdb, the
+// databases that scripts/bench runs dxr-export on for its peak memory and the ImageMagick
+// sample, and DIR/kind-NAME.pdb for each kind of picture: 20 made from SEED on (default 1)
+// repeated to 200, for the PNG size and speed comparisons by kind. Given the sample
+// database, also DIR/drawings.pdb: its drawings repeated to 2000 pictures.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
 #include "bench/export_databases.h"
+#include "bench/picture_kinds.h"
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
 
 namespace {
 
 constexpr std::uint32_t kDrawings = 2000;
+constexpr std::uint32_t kDistinctOfAKind = 20;
+constexpr std::uint32_t kOfAKind = 200;
 
 bool Write(const std::string& path, const fixture::Bytes& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -58,8 +63,8 @@ fixture::Bytes Repeated(const std::vector<fixture::Bytes>& pictures, std::uint32
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: export_fixtures DIR [SAMPLE]\n");
+  if (argc < 2 || argc > 4) {
+    std::fprintf(stderr, "usage: export_fixtures DIR [SAMPLE [SEED]]\n");
     return 2;
   }
   try {
@@ -71,7 +76,19 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    if (argc == 3) {
+    const auto seed =
+        static_cast<std::uint32_t>(argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 1);
+    for (const bench::Kind kind : bench::kKinds) {
+      std::vector<fixture::Bytes> pictures;
+      for (std::uint32_t k = 0; k < kDistinctOfAKind; ++k)
+        pictures.push_back(bench::KindPicture(kind, seed + k));
+      const std::string name = std::string("kind-") + bench::KindName(kind) + ".pdb";
+      if (!Write(dir + "/" + name, Repeated(pictures, kOfAKind))) {
+        std::fprintf(stderr, "export_fixtures: cannot write %s/%s\n", dir.c_str(), name.c_str());
+        return 1;
+      }
+    }
+    if (argc >= 3 && argv[2][0] != '\0') {
       const std::vector<fixture::Bytes> drawings = SamplePictures(argv[2]);
       if (drawings.empty()) {
         std::fprintf(stderr, "export_fixtures: no picture of %s reads\n", argv[2]);

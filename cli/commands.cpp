@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "cli/database_header.h"
 #include "cli/enlarge.h"
 #include "cli/picture_list.h"
+#include "cli/picture_png.h"
 #include "cli/quote.h"
 #include "cli/report.h"
 #include "cli/signals.h"
@@ -32,6 +35,9 @@
 
 namespace cli {
 namespace {
+
+// Replaced files named together, as many as a batch holds.
+constexpr std::size_t kReplaceBatch = platform::ReplaceBatch::kMostPending;
 
 std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -156,8 +162,27 @@ platform::WriteOptions ExportWrite(bool onlyIfFree) {
   return write;
 }
 
+// What a write's result makes of the picture's; a picture cut short keeps its note only
+// when its file was written.
+void Classify(Result& result, const platform::WriteResult& written, const std::string& path) {
+  if (written.leftAlone) {
+    result.outcome = Outcome::Skipped;
+    result.note.clear();
+  } else if (written.Failed()) {
+    result.outcome = written.cause == platform::FileErrorCause::DiskFull ? Outcome::DiskFull
+                                                                         : Outcome::WriteFailed;
+    result.subject = QuoteName(path);
+    result.cause = WriteCauseWords(written.cause);
+    result.note.clear();
+  }
+}
+
+// Exports one picture. A file that replaces one waits in `batch` (under the tag `k`), and
+// `pending` is set: its result is the one Classify makes once the batch is committed.
 Result ExportOne(const Options& options, const CDatabaseFile& database, std::uint32_t number,
-                 std::uint8_t* image, const ExportRun* run) {
+                 std::uint8_t* image, const ExportRun* run, platform::ReplaceBatch* batch,
+                 std::uint64_t k, bool& pending) {
+  pending = false;
   Result result;
   result.number = number;
   const std::string path = FilePath(options, number);
@@ -189,26 +214,26 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
                    (failure != ReadFailure::None ? ReadCauseWords(failure) : kPastTheEnd);
     return result;
   }
-  const PictureFile file = EncodePicture(image, options.format, options.scale);
+  const PictureFile file =
+      EncodePicture(image, options.format, options.scale,
+                    options.smallest ? png::Effort::Smallest : png::Effort::Default);
   if (!file.error.empty()) {
     result.outcome = Outcome::EncodeFailed;
     result.subject = QuoteName(path);
     result.cause = "cannot be written: " + file.error;
     return result;
   }
+  platform::WriteOptions write = ExportWrite(options.skipExisting);
+  write.batch = batch;
+  write.tag = k;
   const platform::WriteResult written =
-      platform::WriteWholeFile(path, file.bytes, file.size, ExportWrite(options.skipExisting));
-  if (written.leftAlone) {
-    result.outcome = Outcome::Skipped;
-  } else if (written.Failed()) {
-    result.outcome = written.cause == platform::FileErrorCause::DiskFull ? Outcome::DiskFull
-                                                                         : Outcome::WriteFailed;
-    result.subject = QuoteName(path);
-    result.cause = WriteCauseWords(written.cause);
-  } else if (missing > 0) {
+      platform::WriteWholeFile(path, file.bytes, file.size, write);
+  pending = written.pending;
+  if (missing > 0) {
     result.subject = QuoteName(options.database);
     result.note = "picture " + std::to_string(number) + " is cut short: " + CutShortWords(missing);
   }
+  Classify(result, written, path);
   return result;
 }
 
@@ -270,9 +295,34 @@ int Export(const Options& options, ExportRun* run) {
 
   CatchSignals();
   Reporter reporter(total);
+  bool synced = true;
   std::atomic<bool> diskFull{false};
   const bool bar = !options.quiet && ::isatty(STDERR_FILENO);
   const auto start = std::chrono::steady_clock::now();
+
+  // Replaced files are named a batch at a time: their results wait here until then.
+  platform::ReplaceBatch batch;
+  std::mutex waitingMutex;
+  std::map<std::uint64_t, Result> waiting;
+  // One commit at a time: a worker that finds the batch full waits for the one under way,
+  // so that no more than two batches' files wait at once.
+  std::mutex committing;
+  const auto commit = [&] {
+    std::lock_guard<std::mutex> one(committing);
+    for (auto& [k, written] : batch.Commit()) {
+      Result result;
+      {
+        std::lock_guard<std::mutex> lock(waitingMutex);
+        const auto found = waiting.find(k);
+        if (found == waiting.end()) continue;
+        result = std::move(found->second);
+        waiting.erase(found);
+      }
+      Classify(result, written, FilePath(options, result.number));
+      if (result.outcome == Outcome::DiskFull) diskFull.store(true);
+      reporter.Add(k, std::move(result));
+    }
+  };
 
   PoolWork pool;
   pool.total = total;
@@ -285,7 +335,16 @@ int Export(const Options& options, ExportRun* run) {
     bool outOfMemory = image.size() < kBitmapFileBytes;
     if (!outOfMemory) {
       try {
-        result = ExportOne(options, database, number, image.data(), run);
+        bool pending = false;
+        result = ExportOne(options, database, number, image.data(), run, &batch, k, pending);
+        if (pending) {
+          {
+            std::lock_guard<std::mutex> lock(waitingMutex);
+            waiting[k] = std::move(result);
+          }
+          if (batch.Pending() >= kReplaceBatch) commit();
+          return true;
+        }
         // The encoder fails only for want of memory.
         outOfMemory = result.outcome == Outcome::EncodeFailed;
       } catch (const std::bad_alloc&) {
@@ -310,6 +369,17 @@ int Export(const Options& options, ExportRun* run) {
     };
   }
   const std::uint64_t taken = RunPool(pool);
+  commit();
+  // New files are named without a sync of their own: one sync of the file system makes
+  // every file counted as written be on the disk before the summary says so.
+  if (reporter.written > 0) {
+    if (const int error = platform::SyncFileSystem(options.output)) {
+      ClearBar();
+      Say(QuoteName(options.output) +
+          ": the files written may not be on the disk: " + ErrnoWords(error));
+      synced = false;
+    }
+  }
   ClearBar();
 
   const bool interrupted = Interrupted();
@@ -347,7 +417,8 @@ int Export(const Options& options, ExportRun* run) {
     run->leftOutAsCopies = reporter.copies;
   }
   if (interrupted) return InterruptedStatus();
-  return reporter.written + reporter.skipped + reporter.copies == total && reporter.cutShort == 0
+  return synced && reporter.written + reporter.skipped + reporter.copies == total &&
+                 reporter.cutShort == 0
              ? kExitWritten
              : kExitSomeFailed;
 }

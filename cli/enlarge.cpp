@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "cli/picture_png.h"
 #include "database/bitmap_file.h"
-#include "png/bitmap_png.h"
 #include "png/png_encoder.h"
 
 namespace cli {
@@ -24,10 +24,10 @@ void Widen(const std::uint8_t* pixels, int row, std::uint32_t scale, std::uint8_
   }
 }
 
-PictureFile Png(const std::uint8_t* image, std::uint32_t scale) {
+PictureFile Png(const std::uint8_t* image, std::uint32_t scale, png::Effort effort) {
   PictureFile file;
   if (scale == 1) {
-    png::EncodedFile png = png::EncodeBitmapImage(image);
+    png::EncodedFile png = EncodePicturePng(image, effort);
     file.error = std::move(png.error);
     file.storage = std::move(png.bytes);
   } else {
@@ -51,7 +51,7 @@ PictureFile Png(const std::uint8_t* image, std::uint32_t scale) {
     picture.rowRepeat = scale;
     picture.colours = palm.data();
     picture.colourCount = palm.size();
-    png::EncodedFile png = png::EncodeIndexed(picture);
+    png::EncodedFile png = png::EncodeIndexed(picture, effort);
     file.error = std::move(png.error);
     file.storage = std::move(png.bytes);
   }
@@ -91,8 +91,9 @@ PictureFile Bmp(const std::uint8_t* image, std::uint32_t scale) {
 
 }  // namespace
 
-PictureFile EncodePicture(const std::uint8_t* bitmapImage, Format format, std::uint32_t scale) {
-  return format == Format::Png ? Png(bitmapImage, scale) : Bmp(bitmapImage, scale);
+PictureFile EncodePicture(const std::uint8_t* bitmapImage, Format format, std::uint32_t scale,
+                          png::Effort effort) {
+  return format == Format::Png ? Png(bitmapImage, scale, effort) : Bmp(bitmapImage, scale);
 }
 
 }  // namespace cli

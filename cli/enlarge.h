@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "png/png_encoder.h"
 
 namespace cli {
 
@@ -23,8 +24,10 @@ struct PictureFile {
 };
 
 // From a bitmap file image (kBitmapFileBytes, as CDatabaseFile::ReadImage gives it);
-// `scale` 1 to 16. At scale 1 the files are those the viewer saves; a BMP file of scale 1 is
-// the image itself, not copied. May throw std::bad_alloc.
-PictureFile EncodePicture(const std::uint8_t* bitmapImage, Format format, std::uint32_t scale);
+// `scale` 1 to 16; `effort` for PNG. At scale 1 and the default effort the files are those
+// the viewer saves; a BMP file of scale 1 is the image itself, not copied. May throw
+// std::bad_alloc.
+PictureFile EncodePicture(const std::uint8_t* bitmapImage, Format format, std::uint32_t scale,
+                          png::Effort effort = png::Effort::Default);
 
 }  // namespace cli

@@ -38,6 +38,8 @@ const char* HelpText() {
          "                        pictures and whether each reads; write nothing\n"
          "  -j, --jobs N          N parallel workers (default: the number of cores)\n"
          "      --skip-existing   leave files that already exist alone (default: replace)\n"
+         "      --smallest        PNG files for keeping: 7 to 18 % smaller than the default\n"
+         "                        ones, at 0.1 to 1 s a picture a worker instead of 1 ms\n"
          "  -q, --quiet           no progress and no summary; errors only\n"
          "      --unique          leave out every picture whose pixels equal those of\n"
          "                        one written before in the run\n"
@@ -162,6 +164,12 @@ bool ParseArguments(int argc, const char* const* argv, Options& options, std::st
     if (option == "-l" || option == "--list") {
       if (!flagOnly()) return false;
       list = true;
+      return true;
+    }
+    if (option == "--smallest") {
+      if (!flagOnly()) return false;
+      otherExportOption = true;
+      options.smallest = true;
       return true;
     }
     if (option == "--skip-existing") {

@@ -20,6 +20,7 @@ struct Options {
   std::string pictures;
   unsigned jobs = 0;  // 0: one per core
   bool skipExisting = false;
+  bool smallest = false;  // PNG files as small as they get, many times slower
   bool quiet = false;
   std::uint32_t thumbnailSize = 0;
   std::string thumbnailOut;

@@ -60,19 +60,32 @@ void ClearBar() {
   ClearBarLocked();
 }
 
-Reporter::Reporter(std::uint64_t total)
-    : m_results(static_cast<std::size_t>(total)),
-      m_arrived(static_cast<std::size_t>(total), false) {}
+Reporter::Reporter(std::uint64_t total) : m_arrived(static_cast<std::size_t>(total), false) {}
 
 void Reporter::Add(std::uint64_t k, Result&& result) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_results[k] = std::move(result);
   m_arrived[k] = true;
-  for (; m_next < m_results.size() && m_arrived[m_next]; ++m_next) {
-    Report(m_results[m_next]);
-    m_results[m_next] = Result();
-  }
   ++m_done;
+  if (k != m_next) {
+    if (result.outcome == Outcome::Written && result.note.empty()) {
+      ++written;  // nothing to say: counted now, in whatever order
+      return;
+    }
+    try {
+      m_waiting.emplace(k, std::move(result));
+      return;
+    } catch (const std::bad_alloc&) {
+      Report(result);
+      return;
+    }
+  }
+  Report(result);
+  for (++m_next; m_next < m_arrived.size() && m_arrived[m_next]; ++m_next) {
+    const auto waiting = m_waiting.find(m_next);
+    if (waiting == m_waiting.end()) continue;
+    Report(waiting->second);
+    m_waiting.erase(waiting);
+  }
 }
 
 std::uint64_t Reporter::Done() {

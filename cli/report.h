@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ class Reporter {
  public:
   explicit Reporter(std::uint64_t total);
 
-  // The result for the k-th picture (from 0) of the export; takes no memory.
+  // The result for the k-th picture (from 0) of the export. Only a result with something
+  // to say that comes before those ahead of it is kept, until they come; should that
+  // find no memory, it is said at once.
   void Add(std::uint64_t k, Result&& result);
   std::uint64_t Done();
 
@@ -61,8 +64,8 @@ class Reporter {
   void Report(Result& result);
 
   std::mutex m_mutex;
-  std::vector<Result> m_results;
   std::vector<bool> m_arrived;
+  std::map<std::uint64_t, Result> m_waiting;
   std::uint64_t m_next = 0;
   std::uint64_t m_done = 0;
 };

@@ -66,3 +66,15 @@ void WriteBitmapHeader(std::uint8_t* const b) {
   static_assert(sizeof(PaletteEntry) == 4, "colour table entries are four bytes");
   std::memcpy(b + 54, g_palmPalette.data(), 1024);
 }
+
+PictureRows RowsOf(const std::uint8_t* bitmapImage) {
+  PictureRows rows;
+  rows.topRow =
+      bitmapImage + kBitmapHeaderBytes + static_cast<std::size_t>(kImageHeight - 1) * kImageWidth;
+  rows.rowStride = -kImageWidth;
+  rows.width = kImageWidth;
+  rows.height = kImageHeight;
+  rows.colours = g_palmPalette.data();
+  rows.colourCount = g_palmPalette.size();
+  return rows;
+}

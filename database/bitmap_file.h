@@ -30,6 +30,22 @@ extern const std::array<PaletteEntry, 256> g_palmPalette;
 // The one buffer every picture is built in; zero until the first build.
 extern std::uint8_t g_bitmapFile[kBitmapFileBytes];
 
+// A picture's pixels as a plain encoder takes them: rows top-down of 8-bit indices into
+// its colour table. `topRow` is the first index of the top row; the next row starts
+// `rowStride` bytes further on (negative: the file image keeps its bottom row first).
+struct PictureRows {
+  const std::uint8_t* topRow = nullptr;
+  std::ptrdiff_t rowStride = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  const PaletteEntry* colours = nullptr;
+  std::size_t colourCount = 0;
+};
+
+// The rows and colour table of a bitmap file image (kBitmapFileBytes); they point into
+// `bitmapImage` and g_palmPalette.
+PictureRows RowsOf(const std::uint8_t* bitmapImage);
+
 // Writes the header and the colour table (the first kBitmapHeaderBytes) of a bitmap file
 // image into `image`.
 void WriteBitmapHeader(std::uint8_t* image);

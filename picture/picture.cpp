@@ -11,12 +11,12 @@
 #include "database/bitmap_file.h"
 #include "database/image_database.h"
 #include "picture/mul_div.h"
+#include "picture/picture_png.h"
 #include "platform/file_error.h"
 #include "platform/file_writer.h"
 #include "platform/prompts.h"
 #include "platform/qt_dc.h"
 #include "platform/vector_state.h"
-#include "png/bitmap_png.h"
 
 namespace {
 
@@ -350,7 +350,7 @@ const std::vector<std::uint8_t>* CPicture::Bytes() const {
 
 std::vector<std::uint8_t> PngFileOf(const std::uint8_t* bitmapFile, std::size_t size) {
   if (!bitmapFile || size != kBitmapFileBytes) return {};
-  png::EncodedFile file = png::EncodeBitmapImage(bitmapFile);
+  png::EncodedFile file = picture::EncodePng(bitmapFile);
   if (!file.error.empty()) return {};
   return std::move(file.bytes);
 }

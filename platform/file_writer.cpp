@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -116,7 +118,8 @@ struct TemporarySlot {
   char name[32] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
-constexpr std::size_t kTemporarySlots = 1100;  // more than the writers that may run at once
+// More than the writers that may run at once and the files two replace batches hold.
+constexpr std::size_t kTemporarySlots = 2200;
 TemporarySlot g_temporaries[kTemporarySlots];
 // Writers between naming a temporary file and making it; and whether RemoveTemporaryFiles
 // has begun, after which no temporary file is made.
@@ -150,6 +153,8 @@ class TemporaryName {
     if (m_slot) m_slot->state.store(0);
     m_slot = nullptr;
   }
+  // False when every slot was taken: RemoveTemporaryFiles would not find this file.
+  bool Registered() const { return m_slot != nullptr; }
 
  private:
   TemporarySlot* m_slot = nullptr;
@@ -254,6 +259,103 @@ class TemporaryFile {
 
 }  // namespace
 
+// A replacement written and closed, waiting for its name.
+struct ReplaceBatch::Entry {
+  TemporaryFile file;  // its folder and name; the descriptor is closed
+  std::string target;
+  std::string folderPath;
+  std::string fullPath;
+  bool onlyIfFree = false;
+  std::uint64_t tag = 0;
+};
+
+ReplaceBatch::ReplaceBatch() = default;
+ReplaceBatch::~ReplaceBatch() = default;
+
+std::size_t ReplaceBatch::Pending() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_entries.size();
+}
+
+void ReplaceBatch::Add(std::unique_ptr<Entry> entry) {
+  m_replacing.store(true, std::memory_order_relaxed);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_entries.push_back(std::move(entry));
+}
+
+std::vector<std::pair<std::uint64_t, WriteResult>> ReplaceBatch::Commit() {
+  std::vector<std::unique_ptr<Entry>> entries;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    entries.swap(m_entries);
+  }
+  std::vector<std::pair<std::uint64_t, WriteResult>> results;
+  results.reserve(entries.size());
+  // Every file's bytes on the disk before any name changes: one sync of each file system
+  // they are on. A sync of each file costs a flush of the disk's cache each, which is what
+  // made replacing slow.
+  std::vector<std::pair<dev_t, int>> synced;  // device, errno of its sync
+  std::vector<int> errors(entries.size(), 0);
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    struct stat info {};
+    if (::fstat(entries[k]->file.folder, &info) != 0) {
+      errors[k] = errno;
+      continue;
+    }
+    auto done = synced.begin();
+    while (done != synced.end() && done->first != info.st_dev) ++done;
+    if (done == synced.end()) {
+      const int fd = ::openat(entries[k]->file.folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      int error = fd < 0 ? errno : 0;
+      if (fd >= 0) {
+        if (::syncfs(fd) != 0) error = errno;
+        ::close(fd);
+      }
+      synced.push_back({info.st_dev, error});
+      done = synced.end() - 1;
+    }
+    errors[k] = done->second;
+  }
+  std::vector<std::string> folders;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    Entry& entry = *entries[k];
+    WriteResult result;
+    if (errors[k] != 0) {
+      result = Failure(CauseFromErrno(errors[k]), WriteStage::Write, entry.fullPath);
+    } else if (entry.onlyIfFree) {
+      const int error = NameIfFree(entry.file.folder, entry.file.name.c_str(), entry.target);
+      if (error == EEXIST) {
+        result = LeftAlone();
+      } else if (error != 0) {
+        result = Failure(CauseFromErrno(error), WriteStage::Close, std::string());
+      } else {
+        entry.file.Keep();
+      }
+    } else if (::renameat(entry.file.folder, entry.file.name.c_str(), AT_FDCWD,
+                          entry.target.c_str()) != 0) {
+      result = Failure(CauseFromErrno(errno), WriteStage::Close, std::string());
+    } else {
+      entry.file.Keep();
+    }
+    entry.file.Abandon();  // removes it unless it was named
+    if (!result.Failed() && !result.leftAlone &&
+        std::find(folders.begin(), folders.end(), entry.folderPath) == folders.end()) {
+      folders.push_back(entry.folderPath);
+    }
+    results.push_back({entry.tag, std::move(result)});
+  }
+  for (const std::string& folder : folders) SyncFolder(folder);
+  return results;
+}
+
+int SyncFileSystem(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = ::syncfs(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
 std::string FullPath(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
@@ -279,8 +381,14 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
   if (path.empty()) return Failure(FileErrorCause::BadPath, WriteStage::Open, path);
   // Most files written are new: that is tried first, without looking the name up. A name
   // that is taken (a file, a folder, a link) fails to link and goes the long way below.
+  // In a batch that replaces files, the name is looked up first: writing an unnamed file
+  // that cannot be linked would cost a write for nothing.
   WriteResult result;
-  if (WriteNewFile(FolderOf(path), path, data, size, path, options.onlyIfFree, result)) {
+  struct stat taken {};
+  const bool likelyTaken = options.batch && options.batch->Replacing() &&
+                           ::lstat(path.c_str(), &taken) == 0 && !S_ISLNK(taken.st_mode);
+  if (!likelyTaken &&
+      WriteNewFile(FolderOf(path), path, data, size, path, options.onlyIfFree, result)) {
     return result;
   }
 
@@ -319,7 +427,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
   }
   const std::string fullPath = FullPath(path);
 
-  TemporaryFile temporary;
+  auto entry = std::make_unique<ReplaceBatch::Entry>();
+  TemporaryFile& temporary = entry->file;
   temporary.folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (temporary.folder < 0) {
     return Failure(CauseFromCreateErrno(errno), WriteStage::Open, path);
@@ -362,6 +471,24 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
 
   if (const int error = WriteAll(temporary.fd, data, size)) {
     return Failure(CauseFromErrno(error), WriteStage::Write, fullPath);
+  }
+  // Only a file RemoveTemporaryFiles can find waits in a batch; the others are named now.
+  if (options.batch && temporary.registered.Registered()) {
+    // Synced and named with the rest of the batch.
+    const int closed = ::close(temporary.fd);
+    temporary.fd = -1;
+    if (closed != 0 && errno != EINTR) {
+      return Failure(CauseFromErrno(errno), WriteStage::Close, std::string());
+    }
+    entry->target = target.path;
+    entry->folderPath = folderPath;
+    entry->fullPath = fullPath;
+    entry->onlyIfFree = options.onlyIfFree;
+    entry->tag = options.tag;
+    options.batch->Add(std::move(entry));
+    WriteResult pending;
+    pending.pending = true;
+    return pending;
   }
   if (::fsync(temporary.fd) != 0) {
     return Failure(CauseFromErrno(errno), WriteStage::Write, fullPath);

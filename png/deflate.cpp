@@ -102,6 +102,11 @@ class Parser {
       for (const std::size_t d : {m_stride, m_stride - 1, m_stride + 1}) {
         if (d != m_last && best.length < limit) consider(d);
       }
+      // Ordered dithers repeat every 2, 4 or 8 rows.
+      for (std::size_t rows = 2; rows <= 8 && best.length < kLazyBelow; rows *= 2) {
+        const std::size_t d = rows * m_stride;
+        if (i >= d && d <= kWindow && d != m_last) consider(d);
+      }
     }
     if (i + 4 <= m_size && StartsChange(m_data, i)) {
       std::uint32_t& slot = m_head[Hash(m_data + i)];
@@ -384,7 +389,7 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(
   return out;
 }
 
-void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits) {
+void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits, bool last = true) {
   std::vector<std::uint32_t> litLenFreq(kLitLenCodes, 0);
   std::vector<std::uint32_t> distanceFreq(kDistanceCodes, 0);
   for (const Symbol& s : symbols) {
@@ -417,8 +422,8 @@ void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits) {
   std::size_t lengthCount = 19;
   while (lengthCount > 4 && lengthLengths[kOrder[lengthCount - 1]] == 0) --lengthCount;
 
-  bits.Put(1, 1);  // the last block
-  bits.Put(2, 2);  // dynamic Huffman codes
+  bits.Put(last ? 1 : 0, 1);  // the last block or not
+  bits.Put(2, 2);             // dynamic Huffman codes
   bits.Put(static_cast<std::uint32_t>(litLenCount - 257), 5);
   bits.Put(static_cast<std::uint32_t>(distanceCount - 1), 5);
   bits.Put(static_cast<std::uint32_t>(lengthCount - 4), 4);
@@ -457,6 +462,26 @@ void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride
   Parse(data, size, stride, tables);
   BitWriter bits(out);
   WriteBlock(tables.symbols, bits);
+  bits.Flush();
+  const std::uint32_t adler = libdeflate_adler32(1, data, size);
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(adler >> shift));
+}
+
+void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t blockBytes,
+                      std::vector<std::uint8_t>& out) {
+  out.push_back(0x78);
+  out.push_back(0xDA);  // the slowest compression
+  BitWriter bits(out);
+  std::vector<Symbol> symbols;
+  std::size_t at = 0;
+  do {
+    const std::size_t end = std::min(size, at + std::max<std::size_t>(blockBytes, 1));
+    symbols.clear();
+    for (std::size_t i = at; i < end; ++i) symbols.push_back({data[i], 0});
+    WriteBlock(symbols, bits, end == size);
+    at = end;
+  } while (at < size);
   bits.Flush();
   const std::uint32_t adler = libdeflate_adler32(1, data, size);
   for (int shift = 24; shift >= 0; shift -= 8)

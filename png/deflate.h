@@ -1,6 +1,7 @@
 // A zlib stream for PNG rows of few colours: one dynamic-Huffman deflate block whose
-// matches come from the row above, the byte before, the last match's distance and earlier
-// places of the same four bytes where a change starts. Quick on long runs and repeated
+// matches come from the row above, the byte before, the last match's distance, 2, 4 and 8
+// rows above (ordered dithers) and earlier places of the same four bytes where a change
+// starts. Quick on long runs and repeated
 // rows; the same bytes for the same rows, on every thread.
 #pragma once
 
@@ -13,5 +14,11 @@ namespace png {
 // Appends the zlib stream of `size` bytes at `data`, rows of `stride` bytes, to `out`.
 void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride,
                   std::vector<std::uint8_t>& out);
+
+// Appends the zlib stream of `size` bytes at `data` coded byte by byte, without matches:
+// one dynamic-Huffman block for each `blockBytes`. Smaller than any search for noise,
+// where short matches cost more than the bytes they stand for.
+void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t blockBytes,
+                      std::vector<std::uint8_t>& out);
 
 }  // namespace png

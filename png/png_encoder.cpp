@@ -1,7 +1,9 @@
 #include "png/png_encoder.h"
 
 #include <libdeflate.h>
+#include <zlib_container.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -12,36 +14,42 @@
 namespace png {
 namespace {
 
-// How the pixels are compressed, chosen by measurement on 320 x 256 pictures: the sample's
-// twelve drawings (5 to 14 colours, so 4 bits a pixel) and the benchmark's pattern
-// pictures (63 colours in 8 x 10 blocks, 8 bits). Bytes per file, and microseconds a
-// picture on this machine with other builds running beside (the figures of one run; the
-// ratios held over runs). netpbm's pnmtopng writes 1,659 and 838 bytes, ImageMagick's
-// convert 1,702 and 1,029; the encoder before, zlib level 3 on the full 256-colour table at
-// 8 bits, 3,244 and 2,415.
+// How the pixels are compressed, chosen by measurement on 320 x 256 pictures of five kinds
+// (bench/picture_kinds.cpp: drawings, line art, ordered dithers, grey pencil scans,
+// gradients with noise over all 256 indices; 20 each) and the benchmark's pattern
+// pictures. Bytes of the zlib stream per picture and microseconds for it, on this
+// machine with other builds beside (one run's figures; the ratios held over runs).
 //
 // - Only the colours used, in the order the rows first show them, equal colours merged,
-//   and the fewest bits that hold them: with libdeflate level 6 the drawings come to
-//   1,607 bytes, against 1,685 in table order and 1,733 sorted by brightness; the order of
-//   first sight needs no sort and is the same on every run and thread.
-// - Indexed rows go through our own deflate (png/deflate.cpp), which looks for matches in
-//   the row above (and a byte to either side), at the last match's distance, in the run
-//   before, and in 8 earlier places of the same four bytes: drawings 1,612 bytes and
-//   patterns 708, in 210 and 150 us for the whole encoding. libdeflate level 6 writes
-//   1,607 and 835 bytes in 220 and 245 us for its deflate alone; zlib level 6 1,552 and
-//   838 in 360 and 410 us; libdeflate level 9 1,456 drawings in 1,200 us. Trying 4 earlier
-//   places instead of 8 makes drawings 1,622 bytes, 16 makes them 1,589 and slower; a
-//   match put off by a byte below 32 rather than 16 saves 18 bytes.
+//   and the fewest bits that hold them; at 8 bits the slots then follow the order of the
+//   indices that made them (below).
+// - A picture with few changes (drawings, line art, dithers, patterns) goes through our
+//   own deflate (png/deflate.cpp), which tries the row above, the last match's distance,
+//   the run before, 2, 4 and 8 rows above and 8 earlier places of the same four bytes:
+//   drawings 1,528 bytes in 190 us, dithers 1,717 in 230 us, where libdeflate level 6
+//   writes 1,528 in 200 us and 1,789 in 260 us (level 8: 1,383 and 1,592, but 800 us).
+// - A noisy picture (Noisy() below) goes to libdeflate, whose match finder is quicker
+//   where matches are short: scans 16,474 bytes in 1,300 us against our parser's 17,447
+//   in 1,700 us. At 8 bits, slots in the table's order and the Sub filter leave a
+//   gradient's noise as small differences: 40,211 bytes at level 1 in 650 us, where the
+//   order of first sight unfiltered gives 60,948 at level 6 in 1,800 us (level 4:
+//   38,030 in 1,370 us; a per-row choice of the five filters 1 % less, for 1,300 us more).
 // - No row filter for 1, 2 and 4 bits: filters work on whole bytes and break the packed
-//   runs (Sub makes the drawings 15 % larger with libdeflate, 1,843 bytes). At 8 bits the
-//   rows are deflated once unfiltered and once with Sub, and the smaller kept: patterns
-//   708 bytes against 876 unfiltered, for 35 us more a picture.
+//   runs. At 8 bits with few changes, the rows are deflated once unfiltered and once with
+//   Sub, and the smaller kept: patterns 708 bytes against 876 unfiltered.
 //
-// Thumbnails (RGB, smooth-scaled, so edges of mixed colours) are improved over the zlib
-// level 3 of before: libdeflate level 6 and no filter, 3 % to 19 % smaller for the same
-// pixels (128 px: 3,971 bytes against 4,086; 256 px: 8,395 against 9,119), in one call a
-// thumbnail; ImageMagick's adaptive row filter at level 6 made the 128 px one 5,464 bytes.
+// RGB (thumbnails: smooth-scaled, so edges of mixed colours) with no more than 256 colours
+// is written indexed, as above: 256 px thumbnails of the scans 45,233 bytes as RGB, indexed
+// far less. With more, libdeflate level 6, unfiltered for up to 4,096 colours (the
+// sample's drawings: 6,354 bytes, against 7,739 with Sub and gdk-pixbuf's 7,580) and with
+// Sub beyond (the all-256 pictures: 123,892 against 130,822 unfiltered and gdk-pixbuf's
+// 123,134; level 10 would make it 120,945 but take three times as long).
 constexpr int kLevel = 6;
+constexpr int kNoisyLevel = 1;
+// zopfli's iterations for the smallest files: rows of up to 24 KiB (1 and 2 bits a pixel)
+// and larger.
+constexpr int kSmallIterations = 40;
+constexpr int kIterations = 15;
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kIndexedColour = 3;
@@ -60,10 +68,11 @@ struct CompressorFree {
   }
 };
 
-// One compressor per thread, made on first use: workers encode side by side.
-libdeflate_compressor* Compressor() {
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-      libdeflate_alloc_compressor(kLevel));
+// One compressor a level per thread, made on first use: workers encode side by side.
+libdeflate_compressor* Compressor(int level) {
+  thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorFree>, 13> compressors;
+  auto& compressor = compressors[static_cast<std::size_t>(level)];
+  if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
   return compressor.get();
 }
 
@@ -155,9 +164,202 @@ void PackInPlace(std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
   }
 }
 
+// A picture is noisy (a scan's grain, a gradient's noise) when more than one pixel in 16
+// differs from the two before it and from the ones 1, 2 and 4 rows above: few long
+// matches there, and our parser's many tries per byte are slow. Drawings, line art and
+// ordered dithers stay below one in 30. Every fourth row is looked at.
+bool Noisy(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height) {
+  const std::size_t stride = static_cast<std::size_t>(width) + 1;
+  std::size_t changes = 0;
+  std::size_t seen = 0;
+  for (std::uint32_t y = 4; y < height; y += 4) {
+    const std::uint8_t* row = rows + y * stride + 1;
+    unsigned inRow = 0;
+    for (std::uint32_t x = 2; x < width; ++x) {
+      const std::uint8_t v = row[x];
+      inRow +=
+          static_cast<unsigned>((v != row[x - 1]) & (v != row[x - 2]) & (v != row[x - stride]) &
+                                (v != row[x - 2 * stride]) & (v != row[x - 4 * stride]));
+    }
+    changes += inRow;
+    seen += width - 2;
+  }
+  return changes * 16 > seen;
+}
+
+// Whole-byte slots renumbered in the order of the indices that made them: neighbouring
+// indices, as a gradient drawn over the table shows them, stay neighbouring numbers, so
+// the Sub filter leaves small differences.
+void TableOrder(std::vector<std::uint8_t>& rows, std::uint32_t width, std::vector<Colour>& palette,
+                const std::vector<std::uint8_t>& firstIndex) {
+  std::array<std::uint16_t, 256> order{};
+  for (std::size_t slot = 0; slot < firstIndex.size(); ++slot)
+    order[slot] = static_cast<std::uint16_t>(firstIndex[slot] << 8 | slot);
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(firstIndex.size()));
+  std::array<std::uint8_t, 256> renumbered{};
+  std::vector<Colour> sorted(palette.size());
+  for (std::size_t k = 0; k < firstIndex.size(); ++k) {
+    const std::size_t slot = order[k] & 0xFF;
+    renumbered[slot] = static_cast<std::uint8_t>(k);
+    sorted[k] = palette[slot];
+  }
+  palette = std::move(sorted);
+  const std::size_t stride = static_cast<std::size_t>(width) + 1;
+  for (std::size_t at = 0; at < rows.size(); at += stride) {
+    for (std::size_t x = 1; x < stride; ++x) rows[at + x] = renumbered[rows[at + x]];
+  }
+}
+
+// The Sub filter on every row, in place.
+void SubFilter(std::vector<std::uint8_t>& rows, std::size_t rowBytes, std::uint32_t height) {
+  for (std::size_t r = 0; r < height; ++r) {
+    std::uint8_t* row = &rows[r * (rowBytes + 1)];
+    row[0] = 1;
+    std::uint8_t before = row[1];
+    for (std::size_t k = 2; k <= rowBytes; ++k) {
+      const std::uint8_t here = row[k];
+      row[k] = static_cast<std::uint8_t>(here - before);
+      before = here;
+    }
+  }
+}
+
+bool LibdeflateInto(libdeflate_compressor* compressor, const std::vector<std::uint8_t>& data,
+                    std::vector<std::uint8_t>& out) {
+  if (!compressor) return false;
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
+  const std::size_t at = out.size();
+  out.resize(at + bound);
+  const std::size_t packed =
+      libdeflate_zlib_compress(compressor, data.data(), data.size(), &out[at], bound);
+  out.resize(at + packed);
+  return packed != 0;
+}
+
+// PNG's row filters on rows of `rowBytes` (each after its filter byte), one byte a pixel
+// or less: 0 to 4 as the format numbers them, or kAdaptive for the one with the least
+// sum of differences in each row.
+constexpr int kAdaptive = 5;
+
+std::uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a);
+  const int pb = std::abs(p - b);
+  const int pc = std::abs(p - c);
+  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+std::vector<std::uint8_t> Filtered(const std::vector<std::uint8_t>& rows, std::size_t rowBytes,
+                                   std::uint32_t height, int filter) {
+  const std::size_t stride = rowBytes + 1;
+  std::vector<std::uint8_t> out(rows.size());
+  std::vector<std::uint8_t> trial(stride);
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = &rows[y * stride + 1];
+    const std::uint8_t* up = y ? &rows[(y - 1) * stride + 1] : nullptr;
+    long best = -1;
+    for (int f = filter == kAdaptive ? 0 : filter; f <= (filter == kAdaptive ? 4 : filter); ++f) {
+      trial[0] = static_cast<std::uint8_t>(f);
+      long sum = 0;
+      for (std::size_t x = 0; x < rowBytes; ++x) {
+        const int a = x ? row[x - 1] : 0;
+        const int b = up ? up[x] : 0;
+        const int c = up && x ? up[x - 1] : 0;
+        const int predicted = f == 0   ? 0
+                              : f == 1 ? a
+                              : f == 2 ? b
+                              : f == 3 ? (a + b) / 2
+                                       : Paeth(a, b, c);
+        const auto value = static_cast<std::uint8_t>(row[x] - predicted);
+        trial[x + 1] = value;
+        sum += std::abs(static_cast<int>(static_cast<std::int8_t>(value)));
+      }
+      if (best < 0 || sum < best) {
+        best = sum;
+        std::memcpy(&out[y * stride], trial.data(), stride);
+      }
+    }
+  }
+  return out;
+}
+
+std::size_t Level12Size(const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> out;
+  return LibdeflateInto(Compressor(12), data, out) ? out.size() : SIZE_MAX;
+}
+
+// Writes `best` again where a smaller file comes out: the slots (one byte each, after
+// their filter bytes) in the order of first sight and in the table's, each with every row
+// filter, measured with libdeflate's slowest level and coded without matches; the
+// smallest by libdeflate deflated again with zopfli's search, the smallest without
+// matches kept as it is.
+void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
+                  std::uint32_t height, const std::vector<Colour>& palette,
+                  const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth) {
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
+  struct Candidate {
+    std::size_t estimate = SIZE_MAX;
+    std::vector<std::uint8_t> rows;
+    std::vector<Colour> palette;
+  };
+  Candidate searched;  // the smallest by libdeflate
+  Candidate literals;  // the smallest without matches, its stream in `stream`
+  std::vector<std::uint8_t> stream;
+  for (const bool tableOrder : {false, true}) {
+    std::vector<std::uint8_t> rows = slots;
+    std::vector<Colour> colours = palette;
+    if (tableOrder) TableOrder(rows, width, colours, firstIndex);
+    switch (depth) {
+      case 1: PackInPlace<1>(rows.data(), width, height, rowBytes); break;
+      case 2: PackInPlace<2>(rows.data(), width, height, rowBytes); break;
+      case 4: PackInPlace<4>(rows.data(), width, height, rowBytes); break;
+      default: break;
+    }
+    rows.resize((rowBytes + 1) * height);
+    for (int filter = 0; filter <= kAdaptive; ++filter) {
+      std::vector<std::uint8_t> filtered = Filtered(rows, rowBytes, height, filter);
+      const std::size_t estimate = Level12Size(filtered);
+      for (const std::size_t block : {filtered.size(), std::size_t{16384}}) {
+        std::vector<std::uint8_t> plain;
+        CompressLiterals(filtered.data(), filtered.size(), block, plain);
+        if (plain.size() < literals.estimate) {
+          literals = {plain.size(), filtered, colours};
+          stream = std::move(plain);
+        }
+      }
+      if (estimate < searched.estimate) searched = {estimate, std::move(filtered), colours};
+    }
+  }
+  const auto consider = [&](const Candidate& candidate, auto compress) {
+    EncodedFile file = Assemble(width, height, depth, kIndexedColour, candidate.palette, compress);
+    if (file.error.empty() && file.bytes.size() < best.bytes.size()) best = std::move(file);
+  };
+  if (!literals.rows.empty()) {
+    consider(literals, [&](std::vector<std::uint8_t>& out) {
+      out.insert(out.end(), stream.begin(), stream.end());
+      return true;
+    });
+  }
+  // Where matches pay (the search came to less than the bytes alone), zopfli: more
+  // iterations for small rows, fewer for large.
+  if (searched.rows.empty() || searched.estimate >= literals.estimate) return;
+  ZopfliOptions options;
+  ZopfliInitOptions(&options);
+  options.numiterations = searched.rows.size() <= 24 * 1024 ? kSmallIterations : kIterations;
+  consider(searched, [&](std::vector<std::uint8_t>& out) {
+    unsigned char* packed = nullptr;
+    std::size_t size = 0;
+    ZopfliZlibCompress(&options, searched.rows.data(), searched.rows.size(), &packed, &size);
+    if (!packed) return false;
+    out.insert(out.end(), packed, packed + size);
+    std::free(packed);
+    return true;
+  });
+}
+
 }  // namespace
 
-EncodedFile EncodeIndexed(const IndexedPicture& picture) {
+EncodedFile EncodeIndexed(const IndexedPicture& picture, Effort effort) {
   if (!Fits(picture.width, picture.height, picture.width))
     return Failed("the picture has no size or is too large");
   if (picture.rowRepeat == 0) return Failed("the picture has no size or is too large");
@@ -174,10 +376,12 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
   std::array<std::uint16_t, 256> slotOf;
   slotOf.fill(kUnseen);
   std::vector<Colour> palette;
+  std::vector<std::uint8_t> firstIndex;  // by slot: the index that made it
   const std::uint32_t width = picture.width;
-  std::vector<std::uint8_t> scanlines((static_cast<std::size_t>(width) + 1) * picture.height);
+  const std::uint32_t height = picture.height;
+  std::vector<std::uint8_t> scanlines((static_cast<std::size_t>(width) + 1) * height);
   const std::uint8_t* above = nullptr;
-  for (std::uint32_t y = 0; y < picture.height; ++y) {
+  for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* row =
         picture.topRow + static_cast<std::ptrdiff_t>(y / picture.rowRepeat) * picture.rowStride;
     std::uint8_t* out = &scanlines[static_cast<std::size_t>(y) * (width + 1)];
@@ -208,7 +412,10 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
                 palette[slot].blue != colour.blue)) {
           ++slot;
         }
-        if (slot == palette.size()) palette.push_back(colour);
+        if (slot == palette.size()) {
+          palette.push_back(colour);
+          firstIndex.push_back(index);
+        }
         slotOf[index] = static_cast<std::uint16_t>(slot);
       }
       out[x] = static_cast<std::uint8_t>(slotOf[index]);
@@ -219,36 +426,44 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture) {
                              : palette.size() <= 4  ? 2
                              : palette.size() <= 16 ? 4
                                                     : 8;
+  if (effort == Effort::Smallest) {
+    EncodedFile best = EncodeIndexed(picture, Effort::Default);
+    if (best.error.empty())
+      SmallestInto(best, scanlines, width, height, palette, firstIndex, depth);
+    return best;
+  }
+  const bool noisy = height > 4 && width > 2 && Noisy(scanlines.data(), width, height);
+  if (depth == 8) TableOrder(scanlines, width, palette, firstIndex);
   const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
   switch (depth) {
-    case 1: PackInPlace<1>(scanlines.data(), width, picture.height, rowBytes); break;
-    case 2: PackInPlace<2>(scanlines.data(), width, picture.height, rowBytes); break;
-    case 4: PackInPlace<4>(scanlines.data(), width, picture.height, rowBytes); break;
+    case 1: PackInPlace<1>(scanlines.data(), width, height, rowBytes); break;
+    case 2: PackInPlace<2>(scanlines.data(), width, height, rowBytes); break;
+    case 4: PackInPlace<4>(scanlines.data(), width, height, rowBytes); break;
     default: break;
   }
-  scanlines.resize((rowBytes + 1) * picture.height);
-  return Assemble(picture.width, picture.height, depth, kIndexedColour, palette,
+  scanlines.resize((rowBytes + 1) * height);
+  return Assemble(width, height, depth, kIndexedColour, palette,
                   [&](std::vector<std::uint8_t>& out) {
+                    if (depth < 8) {
+                      if (noisy) return LibdeflateInto(Compressor(kLevel), scanlines, out);
+                      CompressRows(scanlines.data(), scanlines.size(), rowBytes + 1, out);
+                      return true;
+                    }
+                    if (noisy) {
+                      SubFilter(scanlines, rowBytes, height);
+                      return LibdeflateInto(Compressor(kNoisyLevel), scanlines, out);
+                    }
+                    // Whole-byte slots of few changes: our own parser, unfiltered and with
+                    // the Sub filter, and the smaller of the two.
                     const std::size_t at = out.size();
                     CompressRows(scanlines.data(), scanlines.size(), rowBytes + 1, out);
-                    if (depth == 8) {
-                      // Whole-byte indices: the Sub filter too, and the smaller of the two.
-                      std::vector<std::uint8_t> sub(scanlines.size());
-                      for (std::size_t r = 0; r < picture.height; ++r) {
-                        const std::uint8_t* from = &scanlines[r * (rowBytes + 1)];
-                        std::uint8_t* to = &sub[r * (rowBytes + 1)];
-                        to[0] = 1;
-                        to[1] = from[1];
-                        for (std::size_t k = 2; k <= rowBytes; ++k)
-                          to[k] = static_cast<std::uint8_t>(from[k] - from[k - 1]);
-                      }
-                      std::vector<std::uint8_t> other;
-                      other.reserve(out.size() - at + 64);
-                      CompressRows(sub.data(), sub.size(), rowBytes + 1, other);
-                      if (other.size() < out.size() - at) {
-                        out.resize(at);
-                        out.insert(out.end(), other.begin(), other.end());
-                      }
+                    SubFilter(scanlines, rowBytes, height);
+                    std::vector<std::uint8_t> other;
+                    other.reserve(out.size() - at + 64);
+                    CompressRows(scanlines.data(), scanlines.size(), rowBytes + 1, other);
+                    if (other.size() < out.size() - at) {
+                      out.resize(at);
+                      out.insert(out.end(), other.begin(), other.end());
                     }
                     return true;
                   });
@@ -258,22 +473,57 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   if (!rgb || !Fits(width, height, rowBytes))
     return Failed("the picture has no size or is too large");
+  // The colours, counted up to kManyColours: with no more than 256 the picture is written
+  // indexed, each pixel its colour's index.
+  const std::size_t pixels = static_cast<std::size_t>(width) * height;
+  constexpr std::size_t kManyColours = 4096;
+  constexpr std::size_t kSlots = 2 * kManyColours;  // a power of two
+  std::vector<std::uint32_t> keys(kSlots, 0);       // colour + 1; 0 for a free slot
+  std::vector<std::uint16_t> numbers(kSlots, 0);
+  std::vector<Colour> colours;
+  std::vector<std::uint8_t> indices(pixels);
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < pixels && distinct <= kManyColours; ++i) {
+    const std::uint8_t* p = rgb + 3 * i;
+    const std::uint32_t key = (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) + 1;
+    std::size_t slot = (key * 2654435761u) >> 19 & (kSlots - 1);
+    while (keys[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (keys[slot] == 0) {
+      keys[slot] = key;
+      numbers[slot] = static_cast<std::uint16_t>(distinct < 256 ? distinct : 0);
+      if (distinct < 256) colours.push_back({p[0], p[1], p[2]});
+      ++distinct;
+    }
+    indices[i] = static_cast<std::uint8_t>(numbers[slot]);
+  }
+  if (distinct <= 256) {
+    IndexedPicture picture;
+    picture.topRow = indices.data();
+    picture.rowStride = static_cast<std::ptrdiff_t>(width);
+    picture.width = width;
+    picture.height = height;
+    picture.colours = colours.data();
+    picture.colourCount = colours.size();
+    return EncodeIndexed(picture);
+  }
+  indices = std::vector<std::uint8_t>();
+  // Many colours (a photograph's, a gradient's): the Sub filter; fewer (a drawing's edges
+  // smoothed): none, which keeps the flat parts' long matches.
+  const bool many = distinct > kManyColours;
   std::vector<std::uint8_t> scanlines((rowBytes + 1) * height);
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* out = &scanlines[y * (rowBytes + 1)];
-    *out++ = 0;
-    std::memcpy(out, rgb + y * rowBytes, rowBytes);
+    const std::uint8_t* row = rgb + y * rowBytes;
+    *out++ = many ? 1 : 0;
+    if (!many) {
+      std::memcpy(out, row, rowBytes);
+      continue;
+    }
+    for (std::size_t k = 0; k < rowBytes; ++k)
+      out[k] = static_cast<std::uint8_t>(row[k] - (k >= 3 ? row[k - 3] : 0));
   }
   return Assemble(width, height, 8, kTrueColour, {}, [&](std::vector<std::uint8_t>& out) {
-    libdeflate_compressor* compressor = Compressor();
-    if (!compressor) return false;
-    const std::size_t bound = libdeflate_zlib_compress_bound(compressor, scanlines.size());
-    const std::size_t at = out.size();
-    out.resize(at + bound);
-    const std::size_t packed =
-        libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(), &out[at], bound);
-    out.resize(at + packed);
-    return packed != 0;
+    return LibdeflateInto(Compressor(kLevel), scanlines, out);
   });
 }
 

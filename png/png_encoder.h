@@ -38,7 +38,13 @@ struct EncodedFile {
   std::string error;
 };
 
-EncodedFile EncodeIndexed(const IndexedPicture& picture);
+// How hard the encoder tries. Default: about as fast as deflating the rows once, and
+// smaller than the common PNG writers. Smallest: for pictures written once and kept,
+// colour orders and row filters tried and the best deflated with zopfli's search; many
+// times slower, and never larger than Default.
+enum class Effort { Default, Smallest };
+
+EncodedFile EncodeIndexed(const IndexedPicture& picture, Effort effort = Effort::Default);
 
 // `rgb`: width x height pixels, top row first, three bytes each.
 EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height);

@@ -781,7 +781,16 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
     // Signalled once it has got going; far from done.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     if (c.overExisting) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // Replaced files wait in temporary files until their batch is named.
+      const auto temporary = [&] {
+        for (const std::string& name : Listing(folder)) {
+          if (name.rfind(".dxr-", 0) == 0) return true;
+        }
+        return false;
+      };
+      while (!temporary() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
     } else {
       while (Listing(folder).size() < 50 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -865,7 +874,9 @@ TEST_F(DxrExportTest, ThumbnailIsTheFirstReadablePictureScaledToFit) {
     const Ran ran = Run({"--thumbnail", c.size, database, out});
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.err, "");
-    EXPECT_EQ(Chunks(fixture::ReadFile(out)), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    // Red, blue and the seam's blends: few enough colours for a colour table.
+    EXPECT_EQ(Chunks(fixture::ReadFile(out)),
+              (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
     const QImage image(QString::fromStdString(out));
     ASSERT_EQ(image.size(), QSize(c.width, c.height));
     if (c.height > 1) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -213,3 +214,76 @@ TEST(FileWriter, TheNamedWayKeepsLinksAndFreeNamesAsTheUnnamedWayDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names in `folder`, sorted.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+TEST(FileWriter, ABatchNamesItsReplacementsOnlyWhenCommittedAndRemovesWhatItNeverNamed) {
+  fixture::TempDir dir;
+  const Bytes old(10, 0x01);
+  const Bytes fresh(4000, 0x02);
+  const std::string a = dir.Write("a.png", old);
+  const std::string b = dir.Write("b.png", old);
+  const std::string taken = dir.Write("taken.png", old);
+  const std::string folder = dir.File("later-a-folder.png");
+  ASSERT_EQ(::symlink(dir.File("elsewhere").c_str(), folder.c_str()), 0);
+  {
+    platform::ReplaceBatch batch;
+    WriteOptions options;
+    options.followLink = false;
+    options.batch = &batch;
+    std::uint64_t tag = 0;
+    for (const std::string& path : {a, b, folder}) {
+      options.tag = tag++;
+      const platform::WriteResult result =
+          platform::WriteWholeFile(path, fresh.data(), fresh.size(), options);
+      EXPECT_TRUE(result.pending) << path;
+      EXPECT_FALSE(result.Failed()) << path;
+    }
+    // A new name is written at once, as without a batch.
+    options.tag = 9;
+    EXPECT_FALSE(
+        platform::WriteWholeFile(dir.File("new.png"), fresh.data(), fresh.size(), options).pending);
+    EXPECT_EQ(batch.Pending(), 3u);
+    // Until the commit the old files are as they were, beside one temporary file each.
+    EXPECT_EQ(fixture::ReadFile(a), old);
+    EXPECT_EQ(fixture::ReadFile(b), old);
+    EXPECT_EQ(Names(dir.Path()).size(), 5u + 3u);
+    // The third name becomes a folder meanwhile: its rename fails and its file goes.
+    ASSERT_EQ(::unlink(folder.c_str()), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.File("later-a-folder.png/inside").c_str(), 0755), 0);
+    const auto results = batch.Commit();
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].first, 0u);
+    EXPECT_FALSE(results[0].second.Failed());
+    EXPECT_EQ(results[1].first, 1u);
+    EXPECT_FALSE(results[1].second.Failed());
+    EXPECT_EQ(results[2].first, 2u);
+    EXPECT_EQ(results[2].second.stage, WriteStage::Close);
+    EXPECT_EQ(batch.Pending(), 0u);
+    EXPECT_EQ(fixture::ReadFile(a), fresh);
+    EXPECT_EQ(fixture::ReadFile(b), fresh);
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"a.png", "b.png", "taken.png",
+                                                        "later-a-folder.png", "new.png"}));
+
+    // A batch that ends uncommitted takes its files with it; the old one stays.
+    platform::ReplaceBatch dropped;
+    options.batch = &dropped;
+    EXPECT_TRUE(platform::WriteWholeFile(taken, fresh.data(), fresh.size(), options).pending);
+    EXPECT_EQ(Names(dir.Path()).size(), 6u);
+  }
+  EXPECT_EQ(fixture::ReadFile(taken), old);
+  EXPECT_EQ(Names(dir.Path()).size(), 5u);
+  EXPECT_EQ(platform::SyncFileSystem(dir.Path()), 0);
+  EXPECT_NE(platform::SyncFileSystem(dir.File("no such folder")), 0);
+}

@@ -4,13 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
 #include <thread>
 
 #include "database/bitmap_file.h"
-#include "png/bitmap_png.h"
+#include "picture/picture_png.h"
 #include "tests/support/pdb_fixture.h"
 #include "tests/support/png_decoders.h"
 
@@ -42,16 +43,22 @@ Bytes Expected(const Bytes& indices, const std::vector<png::Colour>& colours) {
   return rgb;
 }
 
-// The distinct colours in the order the rows first show them.
-Bytes ColoursInOrderOfFirstSight(const Bytes& indices, const std::vector<png::Colour>& colours) {
-  Bytes plte;
+// The distinct colours in the order the rows first show them; at 8 bits a pixel, in the
+// order of the indices that first show them instead.
+Bytes ExpectedTable(const Bytes& indices, const std::vector<png::Colour>& colours, int depth) {
+  std::vector<std::pair<std::uint8_t, png::Colour>> firstSight;
   std::set<std::uint32_t> seen;
   for (const std::uint8_t index : indices) {
     const png::Colour& c = colours[index];
-    if (seen.insert(static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue).second) {
-      plte.insert(plte.end(), {c.red, c.green, c.blue});
-    }
+    if (seen.insert(static_cast<std::uint32_t>(c.red) << 16 | c.green << 8 | c.blue).second)
+      firstSight.push_back({index, c});
   }
+  if (depth == 8) {
+    std::stable_sort(firstSight.begin(), firstSight.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  Bytes plte;
+  for (const auto& [index, c] : firstSight) plte.insert(plte.end(), {c.red, c.green, c.blue});
   return plte;
 }
 
@@ -124,6 +131,26 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
          return static_cast<std::uint8_t>((x * 2654435761u ^ y * 40503u) >> 13);
        },
        distinct, 8, 256},
+      // Grain at 4 bits and a gradient with noise at 8: deflated by libdeflate, the second
+      // with the Sub filter over the table's order.
+      {"grain of 12 colours", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(215 + (x * 2654435761u ^ y * 40503u) % 7919 % 12);
+       },
+       palm, 4, 12},
+      {"a gradient with noise", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(x * 255 / 319 + (x * 2654435761u ^ y * 40503u) % 5);
+       },
+       distinct, 8, 256},
+      // An ordered dither repeats every 8 rows.
+      {"a Bayer dither of 3 colours", 320, 256,
+       [](std::uint32_t x, std::uint32_t y) {
+         static constexpr std::uint8_t kBayer[4][4] = {
+             {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+         return static_cast<std::uint8_t>(x * 16 / 320 > kBayer[y % 4][x % 4] ? 20 : 40 + y / 128);
+       },
+       palm, 2, 3},
       // Rows longer than deflate's 32 KiB window, of runs, steps and repeats.
       {"rows wider than the window", 40000, 3,
        [](std::uint32_t x, std::uint32_t y) {
@@ -154,7 +181,7 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
     EXPECT_EQ(header.colourType, 3);
     EXPECT_EQ(header.depth, c.depth);
     EXPECT_EQ(header.plte.size(), 3 * c.plteColours);
-    EXPECT_EQ(header.plte, ColoursInOrderOfFirstSight(indices, c.colours));
+    EXPECT_EQ(header.plte, ExpectedTable(indices, c.colours, c.depth));
     const Bytes expected = Expected(indices, c.colours);
     EXPECT_EQ(pngcheck::SpngRgb(file.bytes), expected) << "libspng";
     EXPECT_EQ(pngcheck::QtRgb(file.bytes), expected) << "Qt";
@@ -179,7 +206,7 @@ TEST(PngEncoderTest, RowsStoredBottomFirstGiveTheSameFileAndEveryThreadTheSameBy
   // The bitmap file image (bottom row first, behind its header) gives the same file.
   Bytes image(kBitmapFileBytes);
   std::copy(bottom.begin(), bottom.end(), image.begin() + kBitmapHeaderBytes);
-  EXPECT_EQ(png::EncodeBitmapImage(image.data()).bytes, reference.bytes);
+  EXPECT_EQ(picture::EncodePng(image.data()).bytes, reference.bytes);
 
   std::array<std::vector<std::uint8_t>, 8> results;
   std::vector<std::thread> threads;
@@ -218,23 +245,89 @@ TEST(PngEncoderTest, RefusesWhatItCannotWrite) {
   EXPECT_NE(png::EncodeRgb(indices.data(), 0, 1).error, "");
 }
 
-TEST(PngEncoderTest, RgbDecodesExactly) {
-  for (const auto& [width, height] :
-       {std::pair<std::uint32_t, std::uint32_t>{37, 23}, {1, 1}, {128, 102}}) {
-    SCOPED_TRACE(width);
-    Bytes rgb;
-    std::uint32_t state = width * 7919u + height;
-    for (std::uint32_t i = 0; i < width * height * 3; ++i) {
-      state = state * 1103515245u + 12345u;
-      rgb.push_back(i % 5 == 0 ? static_cast<std::uint8_t>(state >> 16)
-                               : static_cast<std::uint8_t>(i / 97));
+TEST(PngEncoderTest, SmallestDecodesExactlyAndIsNeverLarger) {
+  const auto palm = PalmColours();
+  const auto distinct = DistinctColours();
+  struct Case {
+    const char* what;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)> index;
+    const std::vector<png::Colour>& colours;
+  };
+  const Case cases[] = {
+      {"shapes of 5 colours", 64, 40,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>((x / 9 + y / 7) % 5 * 40);
+       },
+       palm},
+      {"two colours, 9 wide", 9, 5,
+       [](std::uint32_t x, std::uint32_t y) { return static_cast<std::uint8_t>((x + y) % 2); },
+       distinct},
+      {"a gradient with noise", 80, 30,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(x * 3 + (x * 2654435761u ^ y * 40503u) % 5);
+       },
+       distinct},
+      // Up (or Paeth) wins here: each row is the one above plus noise.
+      {"a gradient down, with noise", 40, 90,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(y * 2 + (x * 2654435761u ^ y * 40503u) % 3);
+       },
+       distinct},
+      {"grain of 12 greys", 50, 20,
+       [](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(215 + (x * 2654435761u ^ y * 40503u) % 7919 % 12);
+       },
+       palm},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes indices;
+    for (std::uint32_t y = 0; y < c.height; ++y) {
+      for (std::uint32_t x = 0; x < c.width; ++x) indices.push_back(c.index(x, y));
     }
-    const png::EncodedFile file = png::EncodeRgb(rgb.data(), width, height);
+    const png::IndexedPicture picture = TopDown(indices, c.width, c.height, c.colours);
+    const png::EncodedFile plain = png::EncodeIndexed(picture);
+    const png::EncodedFile smallest = png::EncodeIndexed(picture, png::Effort::Smallest);
+    ASSERT_EQ(smallest.error, "");
+    EXPECT_LE(smallest.bytes.size(), plain.bytes.size());
+    const Bytes expected = Expected(indices, c.colours);
+    EXPECT_EQ(pngcheck::SpngRgb(smallest.bytes), expected) << "libspng";
+    EXPECT_EQ(pngcheck::QtRgb(smallest.bytes), expected) << "Qt";
+  }
+}
+
+TEST(PngEncoderTest, RgbDecodesExactlyIndexedUpTo256Colours) {
+  struct Case {
+    const char* what;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t colours;  // distinct colours to use, over and over
+    int colourType;
+  };
+  const Case cases[] = {
+      {"noise, 37 x 23", 37, 23, 1u << 24, 2},
+      {"one pixel", 1, 1, 1, 3},
+      {"256 colours", 128, 102, 256, 3},
+      {"257 colours", 128, 102, 257, 2},
+      {"5000 colours (Sub filter)", 128, 102, 5000, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes rgb;
+    std::uint32_t state = c.width * 7919u + c.height;
+    for (std::uint32_t i = 0; i < c.width * c.height; ++i) {
+      state = state * 1103515245u + 12345u;
+      const std::uint32_t colour = (c.colours == (1u << 24) ? state >> 8 : i % c.colours) * 40503u;
+      rgb.insert(rgb.end(),
+                 {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
+                  static_cast<std::uint8_t>(colour)});
+    }
+    const png::EncodedFile file = png::EncodeRgb(rgb.data(), c.width, c.height);
     ASSERT_EQ(file.error, "");
     const pngcheck::Header header = pngcheck::ReadHeader(file.bytes);
-    EXPECT_EQ(header.chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-    EXPECT_EQ(header.colourType, 2);
-    EXPECT_EQ(header.depth, 8);
+    EXPECT_EQ(header.colourType, c.colourType);
     EXPECT_EQ(pngcheck::SpngRgb(file.bytes), rgb) << "libspng";
     EXPECT_EQ(pngcheck::QtRgb(file.bytes), rgb) << "Qt";
   }
