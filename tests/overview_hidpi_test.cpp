@@ -37,7 +37,8 @@ TEST(OverviewHighResolution, ThumbnailsUseTheScreensPixels) {
   ASSERT_EQ(reader.dlg.devicePixelRatioF(), 2.0);
   QTest::keyClick(&reader.dlg, Qt::Key_G);
   readertest::HandleEvents();
-  ui::overview::OverviewWindow* window = reader.dlg.findChild<ReaderOverview*>()->Overview();
+  ui::overview::OverviewWindow* window =
+      reader.dlg.findChild<ui::reader::ReaderOverview*>()->Overview();
   ASSERT_NE(window, nullptr);
   QImage shot;
   for (int round = 0; round < 20; ++round) {

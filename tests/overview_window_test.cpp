@@ -42,7 +42,9 @@ fixture::Bytes TestDatabase() {
   return builder.Build();
 }
 
-ReaderOverview* HookOf(CReaderDlg& dlg) { return dlg.findChild<ReaderOverview*>(); }
+ui::reader::ReaderOverview* HookOf(CReaderDlg& dlg) {
+  return dlg.findChild<ui::reader::ReaderOverview*>();
+}
 
 ui::overview::OverviewWindow* OpenWithG(Reader& reader) {
   QTest::keyClick(&reader.dlg, Qt::Key_G);

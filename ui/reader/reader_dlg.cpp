@@ -87,7 +87,8 @@ CReaderDlg::CReaderDlg(QWidget* parent)
   if (OnInitDialog()) FocusFirstControl();
   // The picture window, copy, drag out, the tooltip.
   m_viewActions = new ui::reader::LargeViewActions(std::make_unique<Host>(this), m_largeView);
-  new ReaderOverview(this, m_largeView, m_viewActions);  // G, the overview, the context menu
+  new ui::reader::ReaderOverview(this, m_largeView,
+                                 m_viewActions);  // G, the overview, the context menu
 }
 
 CReaderDlg::~CReaderDlg() { platform::StopWhenPromptsClose(this); }

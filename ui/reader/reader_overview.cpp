@@ -15,8 +15,9 @@
 #include "ui/reader/reader_dlg.h"
 #include "ui/reader/reader_layout.h"
 
+namespace ui::reader {
+
 namespace {
-namespace layout = ui::reader::layout;
 const QRect kView(layout::kViewLeft, layout::kViewTop, layout::kViewWidth, layout::kViewHeight);
 }  // namespace
 
@@ -133,3 +134,5 @@ bool ReaderOverview::eventFilter(QObject* watched, QEvent* event) {
   ShowMenu(widget, request->globalPos());
   return true;
 }
+
+}  // namespace ui::reader

@@ -21,16 +21,15 @@ namespace ui::picture_window {
 class PictureWindow;
 }
 namespace ui::reader {
+
 class LargeView;
 class LargeViewActions;
-}  // namespace ui::reader
 
 class ReaderOverview : public QObject, public ui::overview::Host {
   Q_OBJECT
  public:
   // Follows what `view` shows; `extras` gives the picture window and copying.
-  ReaderOverview(CReaderDlg* dlg, ui::reader::LargeView& view,
-                 ui::reader::LargeViewActions* extras);
+  ReaderOverview(CReaderDlg* dlg, LargeView& view, LargeViewActions* extras);
 
   void OpenOverview();
   ui::overview::OverviewWindow* Overview() const;
@@ -50,7 +49,9 @@ class ReaderOverview : public QObject, public ui::overview::Host {
   void ShowMenu(QWidget* over, const QPoint& global);
 
   CReaderDlg* m_dlg;
-  ui::reader::LargeViewActions* m_extras;
+  LargeViewActions* m_extras;
   QWidget* m_overView = nullptr;  // what lies over the large view, if not the client area
   QPointer<ui::overview::OverviewWindow> m_overview;
 };
+
+}  // namespace ui::reader
