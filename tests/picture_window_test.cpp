@@ -38,7 +38,7 @@ TEST(PictureWindow, ShowsThePictureCentredAtTheLargestWholeMultipleThatFits) {
   ASSERT_EQ(f.window.devicePixelRatioF(), 1.0);
   const QImage picture = f.window.Picture().pixels;
   ASSERT_EQ(picture.size(), QSize(320, 256));
-  EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage3 (3 of 5)");
+  EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(3, 5, 2));
   struct Size {
     int width, height, multiple;
   } sizes[] = {{1000, 700, 2}, {1300, 800, 3}, {961, 769, 3},
@@ -50,6 +50,8 @@ TEST(PictureWindow, ShowsThePictureCentredAtTheLargestWholeMultipleThatFits) {
     ASSERT_EQ(f.window.viewport()->size(), QSize(s.width, s.height))
         << "no scroll bars while it fits";
     EXPECT_EQ(f.window.Multiple(), s.multiple);
+    EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(3, 5, s.multiple))
+        << "the title shows the multiple";
     const QPoint at((s.width - 320 * s.multiple) / 2, (s.height - 256 * s.multiple) / 2);
     EXPECT_TRUE(ShowsBlocks(Shown(f.window), picture, s.multiple, at));
   }
@@ -112,8 +114,9 @@ TEST(PictureWindow, ALargerPictureScrollsAndEveryPixelStaysABlock) {
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), picture, 5, QPoint(-7, -3)));
 }
 
-TEST(PictureWindow, CtrlWheelZoomsAndAPlainWheelScrolls) {
+TEST(PictureWindow, CtrlWheelZoomsAPlainWheelStepsAndShiftWheelScrolls) {
   Fixture f;
+  QSignalSpy steps(&f.window, &ui::picture_window::PictureWindow::stepRequested);
   auto turn = [&](int delta, Qt::KeyboardModifiers mods) {
     const QPointF at(500, 350);
     QWheelEvent wheel(at, f.window.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
@@ -127,10 +130,31 @@ TEST(PictureWindow, CtrlWheelZoomsAndAPlainWheelScrolls) {
   EXPECT_EQ(f.window.Multiple(), 3) << "half a notch waits";
   turn(60, Qt::ControlModifier);
   EXPECT_EQ(f.window.Multiple(), 4);
+  EXPECT_EQ(steps.count(), 0) << "zooming steps nothing";
   const int scrolled = f.window.verticalScrollBar()->value();
-  turn(-120, Qt::NoModifier);
+  turn(-120, Qt::ShiftModifier);
   EXPECT_EQ(f.window.Multiple(), 4);
-  EXPECT_GT(f.window.verticalScrollBar()->value(), scrolled);
+  EXPECT_GT(f.window.verticalScrollBar()->value(), scrolled) << "Shift+wheel scrolls";
+  // A plain notch steps, as over the reader's large view: toward the user on, away back.
+  using Step = ui::picture_window::PictureWindow::Step;
+  const struct {
+    int delta;
+    std::vector<Step> asked;
+  } notches[] = {
+      {-120, {Step::Next}},
+      {120, {Step::Previous}},
+      {-60, {}},
+      {-60, {Step::Next}},
+      {-360, {Step::Next, Step::Next, Step::Next}},
+  };
+  for (const auto& n : notches) {
+    steps.clear();
+    turn(n.delta, Qt::NoModifier);
+    std::vector<Step> asked;
+    for (const QList<QVariant>& s : steps) asked.push_back(s.at(0).value<Step>());
+    EXPECT_EQ(asked, n.asked) << "a turn of " << n.delta;
+  }
+  EXPECT_EQ(f.window.Multiple(), 4) << "a plain notch leaves the zoom";
   turn(-240, Qt::ControlModifier);
   EXPECT_EQ(f.window.Multiple(), 2);
 }
@@ -151,7 +175,7 @@ TEST(PictureWindow, ArrowsHomeAndEndAskForASteppedPicture) {
   // The window itself shows what it is given, nothing else.
   EXPECT_EQ(f.window.Picture().number, 3);
   f.window.SetPicture(Picture(f.path, 4, 5));
-  EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage5 (5 of 5)");
+  EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(5, 5, 2));
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 2, QPoint(180, 94)));
   f.window.SetPicture(ui::common::ShownPicture());
   EXPECT_EQ(f.window.Picture().number, 5) << "a null picture changes nothing";
@@ -226,7 +250,7 @@ TEST(PictureWindow, WithoutItsPictureItShowsWhyAndHasNothingToCopy) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
   // A picture again: shown as before.
   f.window.SetPicture(Picture(f.path, 2, 5));
-  EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage3 (3 of 5)");
+  EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(3, 5, 2));
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 2, QPoint(180, 94)));
 }
 

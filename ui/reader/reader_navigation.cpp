@@ -54,6 +54,14 @@ void CReaderDlg::OnStripRight() {
   DrawStrip();
 }
 
+void CReaderDlg::GoToImage(std::int32_t index) {
+  Dispatch([this, index] {
+    m_current = index;
+    ShowImage(m_current);
+    if (!navigation::InStrip(Position())) CenterStripOnCurrent();
+  });
+}
+
 void CReaderDlg::OnStripClicked() {
   const int x = m_strip->mapFromGlobal(QCursor::pos()).x();
   m_current = m_firstVisible + layout::SlotAt(x);
