@@ -300,8 +300,16 @@ TEST(LargeViewActions, TheTooltipSaysHowMuchOfACutPictureIsMissing) {
     return QToolTip::text().toStdString();
   };
   EXPECT_EQ(tooltip(), "Picture 12 of 12, cut short: 30,000 bytes missing");
-  QTest::keyClick(&o.reader.dlg, Qt::Key_Left);
+  QToolTip::hideText();
+  // The picture window's title says it too.
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(),
+            picturetest::Title(12, 12, 2, "patterns.PDB", ", cut short: 30,000 bytes missing"));
+  QTest::keyClick(o.Window(), Qt::Key_Left);
+  readertest::HandleEvents();
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(), picturetest::Title(11, 12, 2, "patterns.PDB"));
   EXPECT_EQ(tooltip(), "Picture 11 of 12");
   QToolTip::hideText();
   // The words for any count.
@@ -312,6 +320,40 @@ TEST(LargeViewActions, TheTooltipSaysHowMuchOfACutPictureIsMissing) {
   EXPECT_EQ(ui::common::CutShortWords(1000), "cut short: 1,000 bytes missing");
   EXPECT_EQ(ui::common::CutShortWords(0), "");
   EXPECT_EQ(ui::common::GroupedNumber(1234567), "1,234,567");
+}
+
+TEST(LargeViewActions, EscapeThatClosesThePictureWindowNeverClosesTheReaderWindow) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  auto escape = [](QWidget* to, bool repeated) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+    QApplication::sendEvent(to, &press);
+    readertest::HandleEvents();
+  };
+  escape(o.Window(), false);
+  ASSERT_FALSE(o.Window()->isVisible());
+  // Escape held down: its repeats reach the reader window, now active.
+  for (int i = 0; i < 5; ++i) escape(&o.reader.dlg, true);
+  EXPECT_TRUE(o.reader.dlg.isVisible()) << "a held Escape closes nothing";
+  EXPECT_EQ(o.reader.dlg.result(), 0);
+  // A press of its own still ends the reader window.
+  escape(&o.reader.dlg, false);
+  EXPECT_FALSE(o.reader.dlg.isVisible());
+}
+
+TEST(LargeViewActions, ThePictureWindowOpensWhollyOnTheReadersScreen) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  const QRect free = o.reader.dlg.screen()->availableGeometry();
+  const QRect placed = o.Window()->frameGeometry();
+  EXPECT_TRUE(free.contains(placed)) << "placed at " << placed.x() << "," << placed.y() << " "
+                                     << placed.width() << "x" << placed.height();
+  EXPECT_GE(o.Window()->viewport()->width(), 320);
+  EXPECT_GE(o.Window()->viewport()->height(), 256);
 }
 
 }  // namespace

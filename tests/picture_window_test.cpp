@@ -202,6 +202,8 @@ TEST(PictureWindow, EscapeLeavesFullScreenFirstThenCloses) {
 TEST(PictureWindow, MaximisedAndFullScreenItFitsAgain) {
   Fixture f;
   EXPECT_TRUE(f.window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  QTest::keyClick(&f.window, Qt::Key_Minus);
+  ASSERT_FALSE(f.window.Fitting());
   f.window.showMaximized();
   readertest::HandleEvents();
   const QSize view = f.window.viewport()->size();
@@ -209,6 +211,20 @@ TEST(PictureWindow, MaximisedAndFullScreenItFitsAgain) {
   EXPECT_EQ(f.window.Multiple(), m);
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, m,
                           QPoint((view.width() - 320 * m) / 2, (view.height() - 256 * m) / 2)));
+  // A multiple chosen since holds until the next change: full screen fits again.
+  QTest::keyClick(&f.window, Qt::Key_Plus, Qt::ShiftModifier);
+  EXPECT_EQ(f.window.Multiple(), m + 1);
+  QTest::keyClick(&f.window, Qt::Key_F11);
+  readertest::HandleEvents();
+  ASSERT_TRUE(f.window.isFullScreen());
+  EXPECT_TRUE(f.window.Fitting());
+  QTest::keyClick(&f.window, Qt::Key_Minus);
+  readertest::HandleEvents();
+  EXPECT_FALSE(f.window.Fitting()) << "a zoom after the change holds";
+  QTest::keyClick(&f.window, Qt::Key_Escape);
+  readertest::HandleEvents();
+  EXPECT_FALSE(f.window.isFullScreen());
+  EXPECT_TRUE(f.window.Fitting()) << "leaving full screen fits again";
 }
 
 TEST(PictureWindow, CtrlCPutsTheExactPictureOnTheClipboardAsPng) {
@@ -252,6 +268,103 @@ TEST(PictureWindow, WithoutItsPictureItShowsWhyAndHasNothingToCopy) {
   f.window.SetPicture(Picture(f.path, 2, 5));
   EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(3, 5, 2));
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 2, QPoint(180, 94)));
+}
+
+TEST(PictureWindow, TheTitleSaysWhatIsCutTheMultipleTheDatabaseAndWhatWasPassedOver) {
+  Fixture f;
+  ui::common::ShownPicture cut = Picture(f.path, 4, 5);
+  cut.bytesMissing = 30000;
+  f.window.SetDatabaseName(QStringLiteral("DaubrixProImagesHR.PDB"));
+  f.window.SetPicture(cut);
+  EXPECT_EQ(f.window.windowTitle().toStdString(),
+            "DaubrixImage5 (5 of 5), cut short: 30,000 bytes missing \u2014 2\u00d7 \u2014 "
+            "DaubrixProImagesHR.PDB");
+  QTest::keyClick(&f.window, Qt::Key_Plus, Qt::ShiftModifier);
+  EXPECT_EQ(
+      f.window.windowTitle().toStdString(),
+      picturetest::Title(5, 5, 3, "DaubrixProImagesHR.PDB", ", cut short: 30,000 bytes missing"));
+  f.window.SetNote(QStringLiteral("picture 4 cannot be read, passed over"));
+  EXPECT_EQ(
+      f.window.windowTitle().toStdString(),
+      picturetest::Title(5, 5, 3, "DaubrixProImagesHR.PDB", ", cut short: 30,000 bytes missing",
+                         "picture 4 cannot be read, passed over"));
+  EXPECT_EQ(f.window.viewport()->accessibleName(), f.window.windowTitle());
+  f.window.SetPicture(cut);
+  EXPECT_NE(f.window.windowTitle().indexOf(QStringLiteral("passed over")), -1)
+      << "the same picture again keeps the note";
+  f.window.SetPicture(Picture(f.path, 2, 5));
+  EXPECT_EQ(f.window.windowTitle().toStdString(),
+            picturetest::Title(3, 5, 3, "DaubrixProImagesHR.PDB"))
+      << "another picture drops it";
+}
+
+TEST(PictureWindow, ADoubleClickTogglesFullScreen) {
+  Fixture f;
+  const QPoint middle = f.window.viewport()->rect().center();
+  QTest::mouseDClick(f.window.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+  readertest::HandleEvents();
+  EXPECT_TRUE(f.window.isFullScreen());
+  QTest::mouseDClick(f.window.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+  readertest::HandleEvents();
+  EXPECT_FALSE(f.window.isFullScreen());
+  EXPECT_TRUE(f.window.isVisible());
+}
+
+TEST(PictureWindow, APictureLargerThanTheWindowPansUnderAHand) {
+  Fixture f;
+  QWidget* view = f.window.viewport();
+  EXPECT_FALSE(f.window.Pannable());
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor) << "a picture that fits does not pan";
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&f.window, Qt::Key_Plus, Qt::ShiftModifier);
+  readertest::HandleEvents();
+  ASSERT_TRUE(f.window.Pannable());
+  EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+  QScrollBar* h = f.window.horizontalScrollBar();
+  QScrollBar* v = f.window.verticalScrollBar();
+  const QPoint before(h->value(), v->value());
+  const QPoint from = view->rect().center();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+  EXPECT_EQ(view->cursor().shape(), Qt::ClosedHandCursor);
+  // The picture follows the pointer: moved right and down, it scrolls left and up.
+  QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, 20)),
+                   QPointF(view->mapToGlobal(from + QPoint(30, 20))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 20));
+  readertest::HandleEvents();
+  EXPECT_EQ(QPoint(h->value(), v->value()), before - QPoint(30, 20));
+  EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+  EXPECT_TRUE(
+      ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 5, QPoint(-h->value(), -v->value())));
+}
+
+TEST(PictureWindow, ItNeverGetsSmallerThanThePictureAtOnce) {
+  Fixture f;
+  EXPECT_EQ(f.window.minimumSize(), QSize(320, 256));
+  f.window.resize(100, 80);
+  readertest::HandleEvents();
+  EXPECT_EQ(f.window.viewport()->size(), QSize(320, 256));
+  EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 1, QPoint(0, 0)));
+}
+
+TEST(PictureWindow, HeldEscapeClosesNothing) {
+  Fixture f;
+  QTest::keyClick(&f.window, Qt::Key_F11);
+  readertest::HandleEvents();
+  ASSERT_TRUE(f.window.isFullScreen());
+  auto escape = [&](bool repeated) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+    QApplication::sendEvent(&f.window, &press);
+    readertest::HandleEvents();
+  };
+  escape(true);
+  EXPECT_TRUE(f.window.isFullScreen()) << "a repeat leaves nothing";
+  escape(false);
+  EXPECT_FALSE(f.window.isFullScreen());
+  for (int i = 0; i < 5; ++i) escape(true);
+  EXPECT_TRUE(f.window.isVisible()) << "repeats close nothing";
+  escape(false);
+  EXPECT_FALSE(f.window.isVisible());
 }
 
 }  // namespace

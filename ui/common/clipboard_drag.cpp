@@ -130,10 +130,11 @@ class PictureMime : public QMimeData {
     if (type == QLatin1String("image/bmp")) return m_bmp;
     // Asked for by readers in this process (QClipboard::image), never offered outside.
     if (type == QLatin1String("application/x-qt-image")) return m_pixels;
-    if (m_types.contains(type)) {
+    const QList<QByteArray> writers = QImageWriter::imageFormatsForMimeType(type.toLatin1());
+    if (m_types.contains(type) && !writers.isEmpty()) {
       QBuffer buffer;
       buffer.open(QIODevice::WriteOnly);
-      QImageWriter writer(&buffer, type.mid(6).toLatin1());
+      QImageWriter writer(&buffer, writers.front());
       if (!writer.write(m_pixels)) return QVariant();
       return buffer.data();
     }
