@@ -327,12 +327,13 @@ TEST(LargeViewActions, EscapeThatClosesThePictureWindowNeverClosesTheReaderWindo
   QTest::keyClick(&o.reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
   ASSERT_NE(o.Window(), nullptr);
-  auto escape = [](QWidget* to, bool repeated) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+  auto escape = [](QWidget* to, bool repeated, QEvent::Type type = QEvent::KeyPress) {
+    QKeyEvent press(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
     QApplication::sendEvent(to, &press);
     readertest::HandleEvents();
   };
   escape(o.Window(), false);
+  escape(o.Window(), false, QEvent::KeyRelease);
   ASSERT_FALSE(o.Window()->isVisible());
   // Escape held down: its repeats reach the reader window, now active.
   for (int i = 0; i < 5; ++i) escape(&o.reader.dlg, true);

@@ -347,23 +347,32 @@ TEST(PictureWindow, ItNeverGetsSmallerThanThePictureAtOnce) {
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 1, QPoint(0, 0)));
 }
 
-TEST(PictureWindow, HeldEscapeClosesNothing) {
+TEST(PictureWindow, EscapeActsWhenLetGoAndItsRepeatsDoNothing) {
   Fixture f;
   QTest::keyClick(&f.window, Qt::Key_F11);
   readertest::HandleEvents();
   ASSERT_TRUE(f.window.isFullScreen());
-  auto escape = [&](bool repeated) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
-    QApplication::sendEvent(&f.window, &press);
+  auto escape = [&](QEvent::Type type, bool repeated) {
+    QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+    QApplication::sendEvent(&f.window, &key);
     readertest::HandleEvents();
   };
-  escape(true);
-  EXPECT_TRUE(f.window.isFullScreen()) << "a repeat leaves nothing";
-  escape(false);
+  // Held down: a press, repeats (as pairs where the server sends them so), the release.
+  escape(QEvent::KeyPress, false);
+  for (int i = 0; i < 5; ++i) {
+    escape(QEvent::KeyRelease, true);
+    escape(QEvent::KeyPress, true);
+  }
+  EXPECT_TRUE(f.window.isFullScreen()) << "nothing while it is held";
+  escape(QEvent::KeyRelease, false);
   EXPECT_FALSE(f.window.isFullScreen());
-  for (int i = 0; i < 5; ++i) escape(true);
-  EXPECT_TRUE(f.window.isVisible()) << "repeats close nothing";
-  escape(false);
+  EXPECT_TRUE(f.window.isVisible()) << "one Escape leaves full screen only";
+  // An Escape let go here that was pressed elsewhere is not this window's.
+  escape(QEvent::KeyRelease, false);
+  EXPECT_TRUE(f.window.isVisible());
+  escape(QEvent::KeyPress, false);
+  EXPECT_TRUE(f.window.isVisible());
+  escape(QEvent::KeyRelease, false);
   EXPECT_FALSE(f.window.isVisible());
 }
 

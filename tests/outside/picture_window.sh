@@ -503,19 +503,26 @@ window_on_screen() {
   end_reader
 }
 
-# Escape held down in the picture window closes it, and its repeats close nothing else.
+# Escape held down in the picture window closes it once let go, and its repeats close
+# nothing else. A window manager hands the keyboard to the reader window as soon as the
+# picture window is gone; without one that is done here, while the key is still down.
 escape_held() {
-  local id
+  local id title
+  title=$(titled 1 12 2 DaubrixProImagesHR.PDB)
   start_reader "$database"
   focus "$main"
   xdotool key f
-  id=$(window "$(titled 1 12 2 DaubrixProImagesHR.PDB)") || { fail "F opens no picture window"; end_reader; return; }
+  id=$(window "$title") || { fail "F opens no picture window"; end_reader; return; }
   focus "$id"
   xdotool keydown Escape
-  # Held long enough for the server to repeat it many times.
+  # Held long enough for the server to repeat it many times (25 a second).
   sleep 1.5
+  if ! xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; then
+    xdotool windowfocus "$main" 2>/dev/null
+    sleep 1
+  fi
   xdotool keyup Escape
-  gone "$(titled 1 12 2 DaubrixProImagesHR.PDB)" && pass "Escape held down closes the picture window" ||
+  gone "$title" && pass "Escape held down closes the picture window" ||
     fail "Escape held down did not close the picture window"
   still_runs "Escape held down in the picture window"
   end_reader

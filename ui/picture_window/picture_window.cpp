@@ -340,18 +340,35 @@ void PictureWindow::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_0: ZoomToFit(); return;
       case Qt::Key_F11: ToggleFullScreen(); return;
       case Qt::Key_Escape:
-        // A held Escape closes nothing: only the press that starts it counts.
-        if (event->isAutoRepeat()) return;
-        if (isFullScreen()) {
-          ToggleFullScreen();
-        } else {
-          close();
-        }
+        // Acted on when let go (keyReleaseEvent): a held Escape and its repeats stay in
+        // this window, and none reaches the reader window once this one is gone.
+        if (!event->isAutoRepeat()) m_escapeDown = true;
         return;
       default: break;
     }
   }
   QAbstractScrollArea::keyPressEvent(event);
+}
+
+void PictureWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || event->isAutoRepeat()) {
+    QAbstractScrollArea::keyReleaseEvent(event);
+    return;
+  }
+  // Only an Escape pressed here: one let go after a box or the reader window took its
+  // press is not this window's.
+  if (!m_escapeDown) return;
+  m_escapeDown = false;
+  if (isFullScreen()) {
+    ToggleFullScreen();
+  } else {
+    close();
+  }
+}
+
+void PictureWindow::focusOutEvent(QFocusEvent* event) {
+  m_escapeDown = false;
+  QAbstractScrollArea::focusOutEvent(event);
 }
 
 void PictureWindow::wheelEvent(QWheelEvent* event) {

@@ -5,7 +5,7 @@
 // picture is larger than the window); 0 fits again. A chosen multiple stays while the
 // window is resized by hand; maximising, full screen and back fit again
 // (zoom::Choice). Right, Left, Home, End and a plain wheel notch ask the owner to step;
-// Escape leaves full screen, then closes, and never acts when auto-repeated. Ctrl+C
+// Escape, once let go, leaves full screen, then closes; its repeats do nothing. Ctrl+C
 // copies the picture. A drag on the picture offers it to other programs; while the
 // picture is larger than the window a plain drag pans it (an open hand) and Ctrl+drag
 // offers it. Titled "DaubrixImage5 (5 of 12) — 3× — DaubrixProImagesHR.PDB".
@@ -69,6 +69,8 @@ class PictureWindow : public QAbstractScrollArea {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -93,7 +95,8 @@ class PictureWindow : public QAbstractScrollArea {
   int m_wheel = 0;      // of Ctrl+wheel, zooming
   int m_stepWheel = 0;  // of the plain wheel, stepping
   bool m_panning = false;
-  QPoint m_panFrom;  // where the pan's last move was, in logical pixels of the view
+  bool m_escapeDown = false;  // Escape pressed here and not yet let go
+  QPoint m_panFrom;           // where the pan's last move was, in logical pixels of the view
   QString m_title;
   bool m_wasMaximized = false;
   bool m_updatingBars = false;
