@@ -8,7 +8,11 @@
 # typed save path too), and after a restart where the last run did; a Palm database of
 # another application gets one box and shows no picture; a database whose first picture
 # cannot be read leaves nothing of the one before in the picture window, and nothing to
-# copy.
+# copy; a cut picture says so in the picture window's title; Right there passes over
+# pictures that cannot be read and names them; the picture window opens wholly on the
+# screen beside the reader window; Escape held down, or pressed twice after F11, leaves
+# the viewer running. No window manager runs: the checks that depend on one hand the
+# keyboard over as one would.
 # With SCREENSHOT=FILE, the picture window at 1000 x 700 is also saved there.
 set -uo pipefail
 build=$(cd "${1:?usage: picture_window.sh BUILD-DIR}" && pwd)
