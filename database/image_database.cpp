@@ -176,6 +176,12 @@ std::string CImageDatabase::WhyNotAPictureDatabase() const {
   return file.WhyNotAPictureDatabase();
 }
 
+bool CImageDatabase::Readable(std::uint32_t n) const {
+  if (m_path.empty()) return false;
+  CDatabaseFile file;
+  return file.Open(m_path) == ReadFailure::None && file.ProbeImage(n) == ReadFailure::None;
+}
+
 std::size_t CImageDatabase::BytesMissing(std::uint32_t n) const {
   if (m_path.empty()) return 0;
   CDatabaseFile file;

@@ -86,6 +86,9 @@ class CImageDatabase {
   // also when it cannot be opened or holds no pictures. Shows no message.
   std::string WhyNotAPictureDatabase() const;
 
+  // Whether picture n can be read now (LoadImage would succeed). Shows no message.
+  bool Readable(std::uint32_t n) const;
+
   // How many of picture n's 81920 bytes lie past the end of the file now (a picture cut
   // short); 0 when it is whole or cannot be read. Shows no message.
   std::size_t BytesMissing(std::uint32_t n) const;

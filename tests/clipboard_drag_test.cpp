@@ -131,4 +131,31 @@ TEST(ClipboardDrag, ADragStartsFromAPressInsideTheAreaMovedFarEnough) {
   }
 }
 
+TEST(ClipboardDrag, EveryImageTypeIsOfferedByNameAndPngAndBmpAreTheProgramsOwnBytes) {
+  Pictures p;
+  const ui::common::ShownPicture picture = picturetest::Picture(p.path, 1, 3);
+  std::unique_ptr<QMimeData> data(ui::common::PictureMimeData(picture, false));
+  ASSERT_NE(data, nullptr);
+  // No image of Qt's own: a platform clipboard that writes image types anew from it (the
+  // Wayland one) has only our bytes to hand out, as the X11 one does.
+  EXPECT_FALSE(data->hasImage());
+  EXPECT_FALSE(data->formats().contains(QStringLiteral("application/x-qt-image")));
+  ASSERT_FALSE(data->formats().isEmpty());
+  EXPECT_EQ(data->formats().front().toStdString(), "image/png");
+  EXPECT_EQ(data->data(QStringLiteral("image/png")), ui::common::PngFile(picture));
+  const std::vector<std::uint8_t>& bitmap = picture.BitmapFile();
+  EXPECT_EQ(data->data(QStringLiteral("image/bmp")),
+            QByteArray(reinterpret_cast<const char*>(bitmap.data()),
+                       static_cast<qsizetype>(bitmap.size())));
+  // The other types are made from the pixels.
+  ASSERT_TRUE(data->hasFormat(QStringLiteral("image/x-portable-pixmap")));
+  const QImage ppm = QImage::fromData(data->data(QStringLiteral("image/x-portable-pixmap")), "PPM");
+  EXPECT_EQ(ppm.convertToFormat(QImage::Format_RGB32), picture.pixels);
+  // Readers in this process still get the picture.
+  const QVariant image = data->imageData();
+  EXPECT_EQ(image.typeName(), std::string("QImage"));
+  EXPECT_EQ(qvariant_cast<QImage>(image).size(), picture.pixels.size());
+  EXPECT_EQ(qvariant_cast<QImage>(image).convertToFormat(QImage::Format_RGB32), picture.pixels);
+}
+
 }  // namespace

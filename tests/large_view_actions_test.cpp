@@ -57,7 +57,7 @@ TEST(LargeViewActions, ADoubleClickOnTheLargeViewOpensThePictureWindow) {
   readertest::HandleEvents();
   ASSERT_NE(o.Window(), nullptr);
   EXPECT_TRUE(o.Window()->isVisible());
-  EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 12)");
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(), picturetest::Title(1, 12, 2, "patterns.PDB"));
   EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, 0, 12).pixels);
   EXPECT_TRUE(o.reader.prompts.messages.empty());
   // Outside the large view a double click opens nothing.
@@ -88,8 +88,7 @@ TEST(LargeViewActions, StepsInThePictureWindowStepTheReaderWindowToo) {
     EXPECT_EQ(g_markedIndex, s.current) << "the strip's frame follows";
     EXPECT_TRUE(o.ViewShows(s.current));
     EXPECT_EQ(o.Window()->windowTitle().toStdString(),
-              "DaubrixImage" + std::to_string(s.current + 1) + " (" +
-                  std::to_string(s.current + 1) + " of 12)");
+              picturetest::Title(s.current + 1, 12, 2, "patterns.PDB"));
     EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, s.current, 12).pixels);
   }
   // And the reader window's own keys move the picture window as well.
@@ -113,7 +112,8 @@ TEST(LargeViewActions,
   readertest::HandleEvents();
   EXPECT_EQ(o.reader.prompts.Texts(), std::vector<std::string>{"file not found."});
   EXPECT_EQ(o.Window()->Picture().pixels, first);
-  EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 12)");
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(),
+            picturetest::Title(1, 12, 2, "patterns.PDB", "", "pictures 2 to 12 cannot be read"));
   EXPECT_TRUE(o.Window()->isVisible());
   EXPECT_EQ(o.reader.dlg.Current(), 0) << "next stays where it could draw";
 }
@@ -131,7 +131,7 @@ TEST(LargeViewActions, ARepaintLeavesThePictureWindowAloneAndAnotherDatabaseReti
   const std::string smaller = picturetest::PatternDatabase(o.dir, 5);
   o.reader.Open(smaller);
   readertest::HandleEvents();
-  EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 5)");
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(), picturetest::Title(1, 5, 2, "patterns.PDB"));
 }
 
 TEST(LargeViewActions, CtrlCCopiesThePictureOfTheLargeViewExactly) {
@@ -212,7 +212,8 @@ TEST(LargeViewActions, AnotherFileWithoutAShowablePictureLeavesNothingOfTheOldOn
     QTest::keyClick(&o.reader.dlg, Qt::Key_F);
     readertest::HandleEvents();
     ASSERT_NE(o.Window(), nullptr);
-    ASSERT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 12)");
+    ASSERT_EQ(o.Window()->windowTitle().toStdString(),
+              picturetest::Title(1, 12, 2, "patterns.PDB"));
     o.reader.Open(other);
     readertest::HandleEvents();
     // A file of no database reads as one whose pictures cannot be read, or as none.
@@ -225,7 +226,8 @@ TEST(LargeViewActions, AnotherFileWithoutAShowablePictureLeavesNothingOfTheOldOn
     // Back to a database that can be shown: its picture again.
     o.reader.Open(o.path);
     readertest::HandleEvents();
-    EXPECT_EQ(o.Window()->windowTitle().toStdString(), "DaubrixImage1 (1 of 12)");
+    EXPECT_EQ(o.Window()->windowTitle().toStdString(),
+              picturetest::Title(1, 12, 2, "patterns.PDB"));
     EXPECT_EQ(o.Window()->Picture().pixels, picturetest::Picture(o.path, 0, 12).pixels);
   }
 }
@@ -243,18 +245,21 @@ TEST(LargeViewActions, ThePictureWindowFollowsTheReaderOverPicturesThatCannotBeR
   QTest::keyClick(&o.reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
   ASSERT_NE(o.Window(), nullptr);
+  // Right and Left go on to the nearest picture that can be read and name those passed
+  // over; Home and End go to the ends as the reader's own keys do.
+  const std::string passed = "pictures 10 to 11 cannot be read, passed over";
   struct Step {
     Qt::Key key;
     int current;  // the reader's, zero-based
-    const char* title;
+    std::string title;
   } steps[] = {
       {Qt::Key_End, 11, "Picture 12 cannot be read"},
-      {Qt::Key_Left, 10, "Picture 11 cannot be read"},
-      {Qt::Key_Left, 9, "Picture 10 cannot be read"},
-      {Qt::Key_Left, 8, "DaubrixImage9 (9 of 12)"},
-      {Qt::Key_Right, 8, "DaubrixImage9 (9 of 12)"},  // next stays where it could draw
+      {Qt::Key_Left, 8, picturetest::Title(9, 12, 2, "far.PDB", "", passed)},
+      {Qt::Key_Right, 8,
+       picturetest::Title(9, 12, 2, "far.PDB", "", "pictures 10 to 12 cannot be read")},
+      {Qt::Key_Left, 7, picturetest::Title(8, 12, 2, "far.PDB")},
       {Qt::Key_End, 11, "Picture 12 cannot be read"},
-      {Qt::Key_Home, 0, "DaubrixImage1 (1 of 12)"},
+      {Qt::Key_Home, 0, picturetest::Title(1, 12, 2, "far.PDB")},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.title);
@@ -295,8 +300,16 @@ TEST(LargeViewActions, TheTooltipSaysHowMuchOfACutPictureIsMissing) {
     return QToolTip::text().toStdString();
   };
   EXPECT_EQ(tooltip(), "Picture 12 of 12, cut short: 30,000 bytes missing");
-  QTest::keyClick(&o.reader.dlg, Qt::Key_Left);
+  QToolTip::hideText();
+  // The picture window's title says it too.
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
   readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(),
+            picturetest::Title(12, 12, 2, "patterns.PDB", ", cut short: 30,000 bytes missing"));
+  QTest::keyClick(o.Window(), Qt::Key_Left);
+  readertest::HandleEvents();
+  EXPECT_EQ(o.Window()->windowTitle().toStdString(), picturetest::Title(11, 12, 2, "patterns.PDB"));
   EXPECT_EQ(tooltip(), "Picture 11 of 12");
   QToolTip::hideText();
   // The words for any count.
@@ -307,6 +320,41 @@ TEST(LargeViewActions, TheTooltipSaysHowMuchOfACutPictureIsMissing) {
   EXPECT_EQ(ui::common::CutShortWords(1000), "cut short: 1,000 bytes missing");
   EXPECT_EQ(ui::common::CutShortWords(0), "");
   EXPECT_EQ(ui::common::GroupedNumber(1234567), "1,234,567");
+}
+
+TEST(LargeViewActions, EscapeThatClosesThePictureWindowNeverClosesTheReaderWindow) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  auto escape = [](QWidget* to, bool repeated, QEvent::Type type = QEvent::KeyPress) {
+    QKeyEvent press(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+    QApplication::sendEvent(to, &press);
+    readertest::HandleEvents();
+  };
+  escape(o.Window(), false);
+  escape(o.Window(), false, QEvent::KeyRelease);
+  ASSERT_FALSE(o.Window()->isVisible());
+  // Escape held down: its repeats reach the reader window, now active.
+  for (int i = 0; i < 5; ++i) escape(&o.reader.dlg, true);
+  EXPECT_TRUE(o.reader.dlg.isVisible()) << "a held Escape closes nothing";
+  EXPECT_EQ(o.reader.dlg.result(), 0);
+  // A press of its own still ends the reader window.
+  escape(&o.reader.dlg, false);
+  EXPECT_FALSE(o.reader.dlg.isVisible());
+}
+
+TEST(LargeViewActions, ThePictureWindowOpensWhollyOnTheReadersScreen) {
+  Opened o;
+  QTest::keyClick(&o.reader.dlg, Qt::Key_F);
+  readertest::HandleEvents();
+  ASSERT_NE(o.Window(), nullptr);
+  const QRect free = o.reader.dlg.screen()->availableGeometry();
+  const QRect placed = o.Window()->frameGeometry();
+  EXPECT_TRUE(free.contains(placed)) << "placed at " << placed.x() << "," << placed.y() << " "
+                                     << placed.width() << "x" << placed.height();
+  EXPECT_GE(o.Window()->viewport()->width(), 320);
+  EXPECT_GE(o.Window()->viewport()->height(), 256);
 }
 
 }  // namespace

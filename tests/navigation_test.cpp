@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ui/reader/navigation.h"
 
@@ -75,6 +77,50 @@ TEST(Navigation, TheCurrentPictureIsInTheStripForTheNineSlotsOnly) {
   for (const Row& row : rows) {
     EXPECT_EQ(navigation::InStrip(row.p), row.in)
         << row.p.count << " " << row.p.current << " " << row.p.firstVisible;
+  }
+}
+
+TEST(Navigation, ThePictureWindowsStepsGoOnToTheNearestReadablePicture) {
+  // Twelve pictures; those marked '-' cannot be read.
+  const std::string twelve = "++-+--++---+";
+  struct Row {
+    const char* name;
+    std::string readable;
+    std::int32_t current;
+    bool forward;
+    navigation::Readable expected;
+  } rows[] = {
+      {"on to a readable one", twelve, 0, true, {1, -1, -1}},
+      {"one passed over", twelve, 1, true, {3, 2, 2}},
+      {"two passed over", twelve, 3, true, {6, 4, 5}},
+      {"three passed over, to the last", twelve, 7, true, {11, 8, 10}},
+      {"back over two", twelve, 6, false, {3, 5, 4}},
+      {"back from an unreadable one", twelve, 9, false, {7, 8, 8}},
+      {"at the last: none further", twelve, 11, true, {-1, -1, -1}},
+      {"at the first: none before", twelve, 0, false, {-1, -1, -1}},
+      {"none readable after: all passed", "++++++++----", 7, true, {-1, 8, 11}},
+      {"none readable before", "----++", 4, false, {-1, 3, 0}},
+      {"from past the end, back", "+++++", 9, false, {4, -1, -1}},
+      {"from past the end, on", "+++++", 9, true, {-1, -1, -1}},
+      {"from before the start, on", "-++", -4, true, {1, 0, 0}},
+      {"no pictures", "", 0, true, {-1, -1, -1}},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::int32_t> asked;
+    const auto readable = [&](std::int32_t n) {
+      asked.push_back(n);
+      return n >= 0 && n < static_cast<std::int32_t>(r.readable.size()) &&
+             r.readable[static_cast<std::size_t>(n)] == '+';
+    };
+    const navigation::Readable got = navigation::NextReadable(
+        r.current, static_cast<std::int32_t>(r.readable.size()), r.forward, readable);
+    EXPECT_EQ(got.target, r.expected.target) << r.name;
+    EXPECT_EQ(got.passedFrom, r.expected.passedFrom) << r.name;
+    EXPECT_EQ(got.passedTo, r.expected.passedTo) << r.name;
+    for (std::int32_t n : asked) {
+      EXPECT_TRUE(n >= 0 && n < static_cast<std::int32_t>(r.readable.size()))
+          << r.name << ": asked about picture " << n;
+    }
   }
 }
 

@@ -38,7 +38,7 @@ TEST(PictureWindow, ShowsThePictureCentredAtTheLargestWholeMultipleThatFits) {
   ASSERT_EQ(f.window.devicePixelRatioF(), 1.0);
   const QImage picture = f.window.Picture().pixels;
   ASSERT_EQ(picture.size(), QSize(320, 256));
-  EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage3 (3 of 5)");
+  EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(3, 5, 2));
   struct Size {
     int width, height, multiple;
   } sizes[] = {{1000, 700, 2}, {1300, 800, 3}, {961, 769, 3},
@@ -50,6 +50,8 @@ TEST(PictureWindow, ShowsThePictureCentredAtTheLargestWholeMultipleThatFits) {
     ASSERT_EQ(f.window.viewport()->size(), QSize(s.width, s.height))
         << "no scroll bars while it fits";
     EXPECT_EQ(f.window.Multiple(), s.multiple);
+    EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(3, 5, s.multiple))
+        << "the title shows the multiple";
     const QPoint at((s.width - 320 * s.multiple) / 2, (s.height - 256 * s.multiple) / 2);
     EXPECT_TRUE(ShowsBlocks(Shown(f.window), picture, s.multiple, at));
   }
@@ -112,8 +114,9 @@ TEST(PictureWindow, ALargerPictureScrollsAndEveryPixelStaysABlock) {
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), picture, 5, QPoint(-7, -3)));
 }
 
-TEST(PictureWindow, CtrlWheelZoomsAndAPlainWheelScrolls) {
+TEST(PictureWindow, CtrlWheelZoomsAPlainWheelStepsAndShiftWheelScrolls) {
   Fixture f;
+  QSignalSpy steps(&f.window, &ui::picture_window::PictureWindow::stepRequested);
   auto turn = [&](int delta, Qt::KeyboardModifiers mods) {
     const QPointF at(500, 350);
     QWheelEvent wheel(at, f.window.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
@@ -127,10 +130,31 @@ TEST(PictureWindow, CtrlWheelZoomsAndAPlainWheelScrolls) {
   EXPECT_EQ(f.window.Multiple(), 3) << "half a notch waits";
   turn(60, Qt::ControlModifier);
   EXPECT_EQ(f.window.Multiple(), 4);
+  EXPECT_EQ(steps.count(), 0) << "zooming steps nothing";
   const int scrolled = f.window.verticalScrollBar()->value();
-  turn(-120, Qt::NoModifier);
+  turn(-120, Qt::ShiftModifier);
   EXPECT_EQ(f.window.Multiple(), 4);
-  EXPECT_GT(f.window.verticalScrollBar()->value(), scrolled);
+  EXPECT_GT(f.window.verticalScrollBar()->value(), scrolled) << "Shift+wheel scrolls";
+  // A plain notch steps, as over the reader's large view: toward the user on, away back.
+  using Step = ui::picture_window::PictureWindow::Step;
+  const struct {
+    int delta;
+    std::vector<Step> asked;
+  } notches[] = {
+      {-120, {Step::Next}},
+      {120, {Step::Previous}},
+      {-60, {}},
+      {-60, {Step::Next}},
+      {-360, {Step::Next, Step::Next, Step::Next}},
+  };
+  for (const auto& n : notches) {
+    steps.clear();
+    turn(n.delta, Qt::NoModifier);
+    std::vector<Step> asked;
+    for (const QList<QVariant>& s : steps) asked.push_back(s.at(0).value<Step>());
+    EXPECT_EQ(asked, n.asked) << "a turn of " << n.delta;
+  }
+  EXPECT_EQ(f.window.Multiple(), 4) << "a plain notch leaves the zoom";
   turn(-240, Qt::ControlModifier);
   EXPECT_EQ(f.window.Multiple(), 2);
 }
@@ -151,7 +175,7 @@ TEST(PictureWindow, ArrowsHomeAndEndAskForASteppedPicture) {
   // The window itself shows what it is given, nothing else.
   EXPECT_EQ(f.window.Picture().number, 3);
   f.window.SetPicture(Picture(f.path, 4, 5));
-  EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage5 (5 of 5)");
+  EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(5, 5, 2));
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 2, QPoint(180, 94)));
   f.window.SetPicture(ui::common::ShownPicture());
   EXPECT_EQ(f.window.Picture().number, 5) << "a null picture changes nothing";
@@ -178,6 +202,8 @@ TEST(PictureWindow, EscapeLeavesFullScreenFirstThenCloses) {
 TEST(PictureWindow, MaximisedAndFullScreenItFitsAgain) {
   Fixture f;
   EXPECT_TRUE(f.window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  QTest::keyClick(&f.window, Qt::Key_Minus);
+  ASSERT_FALSE(f.window.Fitting());
   f.window.showMaximized();
   readertest::HandleEvents();
   const QSize view = f.window.viewport()->size();
@@ -185,6 +211,20 @@ TEST(PictureWindow, MaximisedAndFullScreenItFitsAgain) {
   EXPECT_EQ(f.window.Multiple(), m);
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, m,
                           QPoint((view.width() - 320 * m) / 2, (view.height() - 256 * m) / 2)));
+  // A multiple chosen since holds until the next change: full screen fits again.
+  QTest::keyClick(&f.window, Qt::Key_Plus, Qt::ShiftModifier);
+  EXPECT_EQ(f.window.Multiple(), m + 1);
+  QTest::keyClick(&f.window, Qt::Key_F11);
+  readertest::HandleEvents();
+  ASSERT_TRUE(f.window.isFullScreen());
+  EXPECT_TRUE(f.window.Fitting());
+  QTest::keyClick(&f.window, Qt::Key_Minus);
+  readertest::HandleEvents();
+  EXPECT_FALSE(f.window.Fitting()) << "a zoom after the change holds";
+  QTest::keyClick(&f.window, Qt::Key_Escape);
+  readertest::HandleEvents();
+  EXPECT_FALSE(f.window.isFullScreen());
+  EXPECT_TRUE(f.window.Fitting()) << "leaving full screen fits again";
 }
 
 TEST(PictureWindow, CtrlCPutsTheExactPictureOnTheClipboardAsPng) {
@@ -226,8 +266,114 @@ TEST(PictureWindow, WithoutItsPictureItShowsWhyAndHasNothingToCopy) {
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "kept");
   // A picture again: shown as before.
   f.window.SetPicture(Picture(f.path, 2, 5));
-  EXPECT_EQ(f.window.windowTitle().toStdString(), "DaubrixImage3 (3 of 5)");
+  EXPECT_EQ(f.window.windowTitle().toStdString(), picturetest::Title(3, 5, 2));
   EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 2, QPoint(180, 94)));
+}
+
+TEST(PictureWindow, TheTitleSaysWhatIsCutTheMultipleTheDatabaseAndWhatWasPassedOver) {
+  Fixture f;
+  ui::common::ShownPicture cut = Picture(f.path, 4, 5);
+  cut.bytesMissing = 30000;
+  f.window.SetDatabaseName(QStringLiteral("DaubrixProImagesHR.PDB"));
+  f.window.SetPicture(cut);
+  EXPECT_EQ(f.window.windowTitle().toStdString(),
+            "DaubrixImage5 (5 of 5), cut short: 30,000 bytes missing \u2014 2\u00d7 \u2014 "
+            "DaubrixProImagesHR.PDB");
+  QTest::keyClick(&f.window, Qt::Key_Plus, Qt::ShiftModifier);
+  EXPECT_EQ(
+      f.window.windowTitle().toStdString(),
+      picturetest::Title(5, 5, 3, "DaubrixProImagesHR.PDB", ", cut short: 30,000 bytes missing"));
+  f.window.SetNote(QStringLiteral("picture 4 cannot be read, passed over"));
+  EXPECT_EQ(
+      f.window.windowTitle().toStdString(),
+      picturetest::Title(5, 5, 3, "DaubrixProImagesHR.PDB", ", cut short: 30,000 bytes missing",
+                         "picture 4 cannot be read, passed over"));
+  EXPECT_EQ(f.window.viewport()->accessibleName(), f.window.windowTitle());
+  f.window.SetPicture(cut);
+  EXPECT_NE(f.window.windowTitle().indexOf(QStringLiteral("passed over")), -1)
+      << "the same picture again keeps the note";
+  f.window.SetPicture(Picture(f.path, 2, 5));
+  EXPECT_EQ(f.window.windowTitle().toStdString(),
+            picturetest::Title(3, 5, 3, "DaubrixProImagesHR.PDB"))
+      << "another picture drops it";
+}
+
+TEST(PictureWindow, ADoubleClickTogglesFullScreen) {
+  Fixture f;
+  const QPoint middle = f.window.viewport()->rect().center();
+  QTest::mouseDClick(f.window.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+  readertest::HandleEvents();
+  EXPECT_TRUE(f.window.isFullScreen());
+  QTest::mouseDClick(f.window.viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+  readertest::HandleEvents();
+  EXPECT_FALSE(f.window.isFullScreen());
+  EXPECT_TRUE(f.window.isVisible());
+}
+
+TEST(PictureWindow, APictureLargerThanTheWindowPansUnderAHand) {
+  Fixture f;
+  QWidget* view = f.window.viewport();
+  EXPECT_FALSE(f.window.Pannable());
+  EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor) << "a picture that fits does not pan";
+  for (int i = 0; i < 3; ++i) QTest::keyClick(&f.window, Qt::Key_Plus, Qt::ShiftModifier);
+  readertest::HandleEvents();
+  ASSERT_TRUE(f.window.Pannable());
+  EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+  QScrollBar* h = f.window.horizontalScrollBar();
+  QScrollBar* v = f.window.verticalScrollBar();
+  const QPoint before(h->value(), v->value());
+  const QPoint from = view->rect().center();
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+  EXPECT_EQ(view->cursor().shape(), Qt::ClosedHandCursor);
+  // The picture follows the pointer: moved right and down, it scrolls left and up.
+  QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(30, 20)),
+                   QPointF(view->mapToGlobal(from + QPoint(30, 20))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 20));
+  readertest::HandleEvents();
+  EXPECT_EQ(QPoint(h->value(), v->value()), before - QPoint(30, 20));
+  EXPECT_EQ(view->cursor().shape(), Qt::OpenHandCursor);
+  EXPECT_TRUE(
+      ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 5, QPoint(-h->value(), -v->value())));
+}
+
+TEST(PictureWindow, ItNeverGetsSmallerThanThePictureAtOnce) {
+  Fixture f;
+  EXPECT_EQ(f.window.minimumSize(), QSize(320, 256));
+  f.window.resize(100, 80);
+  readertest::HandleEvents();
+  EXPECT_EQ(f.window.viewport()->size(), QSize(320, 256));
+  EXPECT_TRUE(ShowsBlocks(Shown(f.window), f.window.Picture().pixels, 1, QPoint(0, 0)));
+}
+
+TEST(PictureWindow, EscapeActsWhenLetGoAndItsRepeatsDoNothing) {
+  Fixture f;
+  QTest::keyClick(&f.window, Qt::Key_F11);
+  readertest::HandleEvents();
+  ASSERT_TRUE(f.window.isFullScreen());
+  auto escape = [&](QEvent::Type type, bool repeated) {
+    QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeated);
+    QApplication::sendEvent(&f.window, &key);
+    readertest::HandleEvents();
+  };
+  // Held down: a press, repeats (as pairs where the server sends them so), the release.
+  escape(QEvent::KeyPress, false);
+  for (int i = 0; i < 5; ++i) {
+    escape(QEvent::KeyRelease, true);
+    escape(QEvent::KeyPress, true);
+  }
+  EXPECT_TRUE(f.window.isFullScreen()) << "nothing while it is held";
+  escape(QEvent::KeyRelease, false);
+  EXPECT_FALSE(f.window.isFullScreen());
+  EXPECT_TRUE(f.window.isVisible()) << "one Escape leaves full screen only";
+  // An Escape let go here that was pressed elsewhere is not this window's.
+  escape(QEvent::KeyRelease, false);
+  EXPECT_TRUE(f.window.isVisible());
+  escape(QEvent::KeyPress, false);
+  EXPECT_TRUE(f.window.isVisible());
+  escape(QEvent::KeyRelease, false);
+  EXPECT_FALSE(f.window.isVisible());
 }
 
 }  // namespace

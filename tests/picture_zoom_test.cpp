@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ui/picture_window/picture_zoom.h"
+#include "ui/picture_window/placement.h"
 
 namespace zoom = ui::picture_window::zoom;
+namespace placement = ui::picture_window::placement;
 
 namespace {
 
@@ -87,6 +89,97 @@ TEST(PictureZoom, TheScrollKeepsThePointUnderThePointer) {
   // Kept inside the range at the edges.
   EXPECT_EQ(zoom::ScrollKeeping(zoom::Place(1000, 1280, 280), 999, 4, 16, 1000, 320), 4117);
   EXPECT_EQ(zoom::ScrollKeeping(zoom::Place(1000, 1280, 0), 0, 4, 16, 1000, 320), 0);
+}
+
+TEST(PictureZoom, AChosenMultipleHoldsThroughResizesUntilTheWindowChangesItsState) {
+  // 'z' zooms to 3, 'f' fits (0), 'r' is a resize, 's' a change of state (maximised,
+  // full screen, back to normal).
+  struct Row {
+    const char* name;
+    const char* events;
+    int fixed;
+  } rows[] = {
+      {"fitting at first", "", 0},
+      {"a zoom holds through resizes", "zrrr", 3},
+      {"maximising fits again", "zrs", 0},
+      {"and the resize that follows it too", "zsr", 0},
+      {"a zoom after the change holds through its resize", "zszr", 3},
+      {"and through later resizes", "zszrrr", 3},
+      {"until the next change", "zszrs", 0},
+      {"0 fits whatever the state", "zf", 0},
+  };
+  for (const Row& r : rows) {
+    zoom::Choice choice;
+    for (const char* e = r.events; *e; ++e) {
+      switch (*e) {
+        case 'z': choice.Chosen(3); break;
+        case 'f': choice.Fit(); break;
+        case 'r': choice.Resized(); break;
+        case 's': choice.StateChanged(); break;
+      }
+    }
+    EXPECT_EQ(choice.Fixed(), r.fixed) << r.name << " (" << r.events << ")";
+  }
+}
+
+TEST(PicturePlacement, WhollyOnTheScreenBesideTheReaderWhereThereIsRoom) {
+  using placement::Rect;
+  const Rect screen{0, 0, 1920, 1080};
+  struct Row {
+    const char* name;
+    Rect screen, reader;
+    int width, height;
+    Rect expected;
+  } rows[] = {
+      {"right of the reader, tops lined up",
+       screen,
+       {100, 100, 700, 500},
+       640,
+       512,
+       {808, 100, 640, 512}},
+      {"no room right: left of it", screen, {1200, 100, 700, 500}, 640, 512, {552, 100, 640, 512}},
+      {"no room either side: below", screen, {600, 50, 700, 500}, 640, 512, {600, 558, 640, 512}},
+      {"no room below: above", screen, {600, 560, 700, 500}, 640, 512, {600, 40, 640, 512}},
+      {"a reader near the bottom: lifted to stay on the screen",
+       screen,
+       {100, 900, 700, 170},
+       640,
+       512,
+       {808, 568, 640, 512}},
+      {"no room anywhere: over the reader, moved onto the screen",
+       {0, 0, 1024, 768},
+       {0, 0, 1000, 700},
+       640,
+       512,
+       {180, 94, 640, 512}},
+      {"larger than the screen: cut to it",
+       {0, 0, 800, 600},
+       {0, 0, 700, 500},
+       2000,
+       2000,
+       {0, 0, 800, 600}},
+      {"never below the least size", screen, {100, 100, 700, 500}, 100, 50, {808, 100, 320, 256}},
+      {"a second screen to the right, a reader past its left edge",
+       {1920, 0, 1280, 1024},
+       {1800, 100, 700, 500},
+       640,
+       512,
+       {2508, 100, 640, 512}},
+      {"a screen below another, a free area that starts lower",
+       {0, 1080, 1920, 1000},
+       {1500, 1000, 400, 300},
+       640,
+       512,
+       {852, 1080, 640, 512}},
+  };
+  for (const Row& r : rows) {
+    const Rect got = placement::Place(r.screen, r.reader, r.width, r.height, 320, 256, 8);
+    EXPECT_TRUE(got == r.expected)
+        << r.name << ": got " << got.x << "," << got.y << " " << got.width << "x" << got.height;
+    EXPECT_TRUE(got.x >= r.screen.x && got.y >= r.screen.y && got.Right() <= r.screen.Right() &&
+                got.Bottom() <= r.screen.Bottom())
+        << r.name << ": an edge off the screen";
+  }
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ menu_pick "$main" 171 140 2 && window "$title" >/dev/null &&
   pass "the large view's menu: All Pictures opens the overview" || fail "All Pictures from the large view's menu"
 grid=$(window "$title") && { focus "$grid"; xdotool key Escape; gone "$title"; }
 focus "$main"
-menu_pick "$main" 171 140 1 && picture=$(window 'DaubrixImage57 \(57 of 300\)') &&
+menu_pick "$main" 171 140 1 && picture=$(window 'DaubrixImage57 \(57 of 300\) — .*') &&
   pass "the large view's menu: Show in Picture Window" || fail "Show in Picture Window from the large view's menu"
 if [ -n "${picture:-}" ]; then
   xdotool windowmove "$picture" 0 500

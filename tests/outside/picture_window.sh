@@ -8,7 +8,11 @@
 # typed save path too), and after a restart where the last run did; a Palm database of
 # another application gets one box and shows no picture; a database whose first picture
 # cannot be read leaves nothing of the one before in the picture window, and nothing to
-# copy.
+# copy; a cut picture says so in the picture window's title; Right there passes over
+# pictures that cannot be read and names them; the picture window opens wholly on the
+# screen beside the reader window; Escape held down, or pressed twice after F11, leaves
+# the viewer running. No window manager runs: the checks that depend on one hand the
+# keyboard over as one would.
 # With SCREENSHOT=FILE, the picture window at 1000 x 700 is also saved there.
 set -uo pipefail
 build=$(cd "${1:?usage: picture_window.sh BUILD-DIR}" && pwd)
@@ -130,6 +134,13 @@ choose_png() {
 # The clipboard's image/png, kept in $work/clip.png, is file $1.
 clipboard_is() { xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && cmp -s "$work/clip.png" "$1"; }
 wait_file() { eventually test -s "$1"; }
+# The picture window's title, as a regular expression: picture $1 of $2 at $3 times, in
+# database $4, with $5 (", cut short: …") after the number and $6 (a note) at the end.
+titled() {
+  local title="DaubrixImage$1 \\($1 of $2\\)${5:-} — $3× — ${4//./\\.}"
+  [ -n "${6:-}" ] && title+=" — $6"
+  printf '%s' "$title"
+}
 
 # --- First run: the database chosen in Open Images ---------------------------------
 start_reader
@@ -146,7 +157,7 @@ shows "$main" view "$work/expected/DaubrixImage1.png" && pass "the database open
 
 # A double click on the large view opens the picture window.
 xdotool mousemove --window "$main" 171 140 click --repeat 2 --delay 80 1
-picture=$(window 'DaubrixImage1 \(1 of 12\)') && pass "a double click opens the picture window" ||
+picture=$(window "$(titled 1 12 2 DaubrixProImagesHR.PDB)") && pass "a double click opens the picture window" ||
   fail "no picture window titled DaubrixImage1 (1 of 12)"
 
 if [ -n "${picture:-}" ]; then
@@ -160,7 +171,7 @@ if [ -n "${picture:-}" ]; then
 
   focus "$picture"
   xdotool key Right
-  window 'DaubrixImage2 \(2 of 12\)' >/dev/null && pass "Right steps the picture window" ||
+  window "$(titled 2 12 2 DaubrixProImagesHR.PDB)" >/dev/null && pass "Right steps the picture window" ||
     fail "Right did not step the picture window"
   shows "$picture" blocks "$work/expected/DaubrixImage2.png" 700 600 || fail "picture 2 in the picture window"
   shows "$main" view "$work/expected/DaubrixImage2.png" && pass "Right steps the reader window too" ||
@@ -171,7 +182,7 @@ if [ -n "${picture:-}" ]; then
     pass "Ctrl+C in the picture window: the exact PNG on the clipboard" || fail "the clipboard after Ctrl+C in the picture window"
 
   xdotool key Escape
-  gone 'DaubrixImage2 \(2 of 12\)' && pass "Escape closes the picture window" || fail "Escape did not close the picture window"
+  gone "$(titled 2 12 2 DaubrixProImagesHR.PDB)" && pass "Escape closes the picture window" || fail "Escape did not close the picture window"
 fi
 
 # Ctrl+C in the reader window.
@@ -384,7 +395,7 @@ stale_window() {
   shows "$main" view "$work/expected/DaubrixImage1.png" || { fail "the database given on the command line"; return; }
   focus "$main"
   xdotool key f
-  window_id=$(window 'DaubrixImage1 \(1 of 12\)') || { fail "F opens no picture window"; return; }
+  window_id=$(window "$(titled 1 12 2 DaubrixProImagesHR.PDB)") || { fail "F opens no picture window"; return; }
   xdotool windowmove "$window_id" 0 400
   focus "$main"
   xdotool key ctrl+o
@@ -412,6 +423,140 @@ stale_window() {
   for _ in $(seq 100); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
 }
 stale_window
+
+# --- Fourth run: the picture window over damaged databases, Escape, its place ---------
+# The reader's process is still running after $1 (what was done to it).
+still_runs() {
+  sleep 0.5
+  kill -0 "$reader_pid" 2>/dev/null && pass "$1: the viewer still runs" || fail "$1 ended the viewer"
+}
+# Ends the viewer of this run, if it still runs, so that the next starts afresh.
+end_reader() {
+  kill -0 "$reader_pid" 2>/dev/null || return 0
+  focus "$main"
+  xdotool key Escape
+  for _ in $(seq 100); do kill -0 "$reader_pid" 2>/dev/null || return 0; sleep 0.05; done
+  kill "$reader_pid" 2>/dev/null
+}
+
+# The last picture of a database cut 30000 bytes short says so in the picture window's title.
+cut_picture_title() {
+  local cut="$work/db/cut.PDB" id
+  cp "$database" "$cut"
+  truncate -s "-30000" "$cut"
+  start_reader "$cut"
+  focus "$main"
+  xdotool key End
+  sleep 0.3
+  xdotool key f
+  id=$(window "$(titled 12 12 2 cut.PDB ", cut short: 30,000 bytes missing")") &&
+    pass "the picture window's title says a picture is cut short" ||
+    fail "no picture window titled with the cut ($(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|'))"
+  end_reader
+}
+
+# Pictures 3 and 4 point past 2 GiB: Right in the picture window goes from 2 on to 5,
+# names them, and the reader window shows 5 as well.
+step_past_unreadable() {
+  local holes="$work/db/holes.PDB" id
+  cp "$database" "$holes"
+  # Record entries 4 and 6 (pictures 3 and 4) at 2^31.
+  printf '\x80\x00\x00\x00' | dd of="$holes" bs=1 seek=$((78 + 8 * 4)) conv=notrunc status=none
+  printf '\x80\x00\x00\x00' | dd of="$holes" bs=1 seek=$((78 + 8 * 6)) conv=notrunc status=none
+  start_reader "$holes"
+  focus "$main"
+  xdotool key Right
+  sleep 0.3
+  xdotool key f
+  id=$(window "$(titled 2 12 2 holes.PDB)") || { fail "F opens no picture window on picture 2"; end_reader; return; }
+  focus "$id"
+  xdotool key Right
+  window "$(titled 5 12 2 holes.PDB "" "pictures 3 to 4 cannot be read, passed over")" >/dev/null &&
+    pass "Right in the picture window passes over pictures 3 and 4 and names them" ||
+    fail "Right from picture 2 did not reach picture 5 ($(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|'))"
+  shows "$main" view "$work/expected/DaubrixImage5.png" && pass "and the reader window shows picture 5" ||
+    fail "the reader window did not follow to picture 5"
+  focus "$id"
+  xdotool key Left
+  window "$(titled 2 12 2 holes.PDB "" "pictures 3 to 4 cannot be read, passed over")" >/dev/null &&
+    pass "Left goes back over them to picture 2" || fail "Left from picture 5 did not reach picture 2"
+  end_reader
+}
+
+# The picture window opens wholly on the screen, beside the reader window.
+window_on_screen() {
+  local id X Y WIDTH HEIGHT SCREEN WINDOW
+  start_reader "$database"
+  focus "$main"
+  xdotool key f
+  id=$(window "$(titled 1 12 2 DaubrixProImagesHR.PDB)") || { fail "F opens no picture window"; end_reader; return; }
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  local readerRight=$((X + WIDTH)) readerBottom=$((Y + HEIGHT)) readerX=$X readerY=$Y
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  local size=2000x1600  # the screen of our server
+  if [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${size%x*}" ] && [ $((Y + HEIGHT)) -le "${size#*x}" ]; then
+    pass "the picture window lies wholly on the screen ($WIDTH x $HEIGHT at $X,$Y)"
+  else
+    fail "the picture window has an edge off the screen ($WIDTH x $HEIGHT at $X,$Y on $size)"
+  fi
+  if [ "$X" -ge "$readerRight" ] || [ $((X + WIDTH)) -le "$readerX" ] || [ "$Y" -ge "$readerBottom" ] || [ $((Y + HEIGHT)) -le "$readerY" ]; then
+    pass "beside the reader window, covering none of it"
+  else
+    fail "the picture window covers the reader window"
+  fi
+  end_reader
+}
+
+# Escape held down in the picture window closes it once let go, and its repeats close
+# nothing else. A window manager hands the keyboard to the reader window as soon as the
+# picture window is gone; without one that is done here, while the key is still down.
+escape_held() {
+  local id title
+  title=$(titled 1 12 2 DaubrixProImagesHR.PDB)
+  start_reader "$database"
+  focus "$main"
+  xdotool key f
+  id=$(window "$title") || { fail "F opens no picture window"; end_reader; return; }
+  focus "$id"
+  xdotool keydown Escape
+  # Held long enough for the server to repeat it many times (25 a second).
+  sleep 1.5
+  if ! xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; then
+    xdotool windowfocus "$main" 2>/dev/null
+    sleep 1
+  fi
+  xdotool keyup Escape
+  gone "$title" && pass "Escape held down closes the picture window" ||
+    fail "Escape held down did not close the picture window"
+  still_runs "Escape held down in the picture window"
+  end_reader
+}
+
+# F, F11, then Escape twice: out of full screen, then the picture window closed; the
+# reader window stays.
+escape_twice_after_full_screen() {
+  local id
+  start_reader "$database"
+  focus "$main"
+  xdotool key f
+  id=$(window "$(titled 1 12 2 DaubrixProImagesHR.PDB)") || { fail "F opens no picture window"; end_reader; return; }
+  focus "$id"
+  xdotool key F11
+  sleep 0.5
+  xdotool key Escape
+  sleep 0.5
+  xdotool key Escape
+  gone 'DaubrixImage1 \(1 of 12\).*' && pass "Escape twice after F11: the picture window is closed" ||
+    fail "Escape twice after F11 left the picture window open"
+  still_runs "Escape twice after F and F11"
+  end_reader
+}
+
+cut_picture_title
+step_past_unreadable
+window_on_screen
+escape_held
+escape_twice_after_full_screen
 
 if [ "$failures" -ne 0 ]; then
   echo "exported: $(ls "$work/out" | tr '\n' ' ')"

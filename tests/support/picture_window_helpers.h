@@ -86,4 +86,17 @@ inline ::testing::AssertionResult ShowsALine(ui::picture_window::PictureWindow& 
   return ::testing::AssertionSuccess();
 }
 
+// The picture window's title for picture `number` of `count` shown at `multiple`, in
+// database `database` (none when empty), with `rest` after it (", cut short: …" first,
+// then " — picture 6 cannot be read, passed over").
+inline std::string Title(int number, int count, int multiple, const std::string& database = "",
+                         const std::string& cut = "", const std::string& note = "") {
+  std::string title = "DaubrixImage" + std::to_string(number) + " (" + std::to_string(number) +
+                      " of " + std::to_string(count) + ")" + cut + " \u2014 " +
+                      std::to_string(multiple) + "\u00d7";
+  if (!database.empty()) title += " \u2014 " + database;
+  if (!note.empty()) title += " \u2014 " + note;
+  return title;
+}
+
 }  // namespace picturetest

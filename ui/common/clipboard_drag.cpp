@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QImageWriter>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -103,6 +105,48 @@ bool WriteDragFile(const QString& path, const QByteArray& png) {
               .Failed();
 }
 
+// A picture's data offered as image types by name only, never as Qt's own image: the
+// X11 and the Wayland clipboard alike then hand out these bytes as they are. Without it
+// the Wayland one writes image/png anew from the pixels and never asks for ours.
+// image/png is the picture's PNG file, image/bmp its bitmap file image; the other types
+// the image writers know are made from the pixels when a receiver asks for one.
+class PictureMime : public QMimeData {
+ public:
+  PictureMime(QByteArray png, QByteArray bmp, QImage pixels)
+      : m_png(std::move(png)), m_bmp(std::move(bmp)), m_pixels(std::move(pixels)) {
+    m_types << QStringLiteral("image/png") << QStringLiteral("image/bmp");
+    for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
+      const QString name = QString::fromLatin1(type);
+      if (name.startsWith(QLatin1String("image/")) && !m_types.contains(name)) m_types << name;
+    }
+  }
+
+  QStringList formats() const override { return m_types + QMimeData::formats(); }
+  bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+ protected:
+  QVariant retrieveData(const QString& type, QMetaType preferred) const override {
+    if (type == QLatin1String("image/png")) return m_png;
+    if (type == QLatin1String("image/bmp")) return m_bmp;
+    // Asked for by readers in this process (QClipboard::image), never offered outside.
+    if (type == QLatin1String("application/x-qt-image")) return m_pixels;
+    const QList<QByteArray> writers = QImageWriter::imageFormatsForMimeType(type.toLatin1());
+    if (m_types.contains(type) && !writers.isEmpty()) {
+      QBuffer buffer;
+      buffer.open(QIODevice::WriteOnly);
+      QImageWriter writer(&buffer, writers.front());
+      if (!writer.write(m_pixels)) return QVariant();
+      return buffer.data();
+    }
+    return QMimeData::retrieveData(type, preferred);
+  }
+
+ private:
+  QByteArray m_png, m_bmp;
+  QImage m_pixels;
+  QStringList m_types;
+};
+
 }  // namespace
 
 QString DragFolder() {
@@ -142,12 +186,14 @@ QByteArray PngFile(const ShownPicture& picture) {
 
 QMimeData* PictureMimeData(const ShownPicture& picture, bool asFile) {
   if (picture.IsNull()) return nullptr;
-  auto* data = new QMimeData;
   const QByteArray png = PngFile(picture);
-  if (!png.isEmpty()) data->setData(QStringLiteral("image/png"), png);
-  // Every other image type a receiver may ask for is made from the pixels.
-  data->setImageData(picture.pixels);
-  if (asFile && !png.isEmpty()) {
+  if (png.isEmpty()) return nullptr;
+  const std::vector<std::uint8_t>& bitmapFile = picture.BitmapFile();
+  auto* data = new PictureMime(png,
+                               QByteArray(reinterpret_cast<const char*>(bitmapFile.data()),
+                                          static_cast<qsizetype>(bitmapFile.size())),
+                               picture.pixels);
+  if (asFile) {
     const QString folder = DragFolder();
     const QString path = folder + QLatin1Char('/') + picture.Name() + QStringLiteral(".png");
     if (!folder.isEmpty() && WriteDragFile(path, png)) data->setUrls({QUrl::fromLocalFile(path)});

@@ -64,6 +64,9 @@ void TemplateDialog::FocusFirstControl() {
 QColor TemplateDialog::ButtonFaceColor() const { return palette().color(QPalette::Window); }
 
 void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+  // Escape held down closes nothing: its repeats may follow a press that another window
+  // (the picture window) took and closed on.
+  if (event->key() == Qt::Key_Escape && event->isAutoRepeat()) return;
   const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
     auto* button = qobject_cast<QPushButton*>(focusWidget());

@@ -1,6 +1,8 @@
 #include "ui/picture_window/picture_window.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -11,6 +13,8 @@
 #include <cstring>
 
 #include "ui/common/clipboard_drag.h"
+#include "ui/common/picture_words.h"
+#include "ui/picture_window/placement.h"
 
 namespace ui::picture_window {
 
@@ -34,6 +38,9 @@ PictureWindow::PictureWindow(QWidget* owner) : QAbstractScrollArea(owner) {
       viewport(),
       [this] {
         if (m_picture.IsNull()) return QRect();
+        // A picture larger than the view pans; Ctrl+drag offers it then.
+        if (Pannable() && !(QApplication::keyboardModifiers() & Qt::ControlModifier))
+          return QRect();
         const qreal r = devicePixelRatioF();
         const int m = Multiple();
         const QPoint at = PictureOffset();
@@ -42,22 +49,81 @@ PictureWindow::PictureWindow(QWidget* owner) : QAbstractScrollArea(owner) {
             .toAlignedRect();
       },
       [this] { common::DragPicture(this, m_picture); });
+  UpdateMinimumSize();
+  UpdateTitle();
 }
 
 void PictureWindow::SetPicture(const common::ShownPicture& picture) {
   if (picture.IsNull() && picture.missing.isEmpty()) return;
   const bool resized = m_picture.pixels.size() != picture.pixels.size();
+  if (!picture.SameAs(m_picture)) m_note.clear();
   m_picture = picture;
-  const QString title = picture.IsNull() ? picture.missing
-                                         : QStringLiteral("%1 (%2 of %3)")
-                                               .arg(picture.Name())
-                                               .arg(picture.number)
-                                               .arg(picture.count);
-  setWindowTitle(title);
-  viewport()->setAccessibleName(title);
   if (resized) UpdateScrollBars();
+  UpdateTitle();
+  UpdateCursor();
   m_frameValid = false;
   viewport()->update();
+}
+
+void PictureWindow::SetDatabaseName(const QString& name) {
+  m_databaseName = name;
+  UpdateTitle();
+}
+
+void PictureWindow::SetNote(const QString& note) {
+  m_note = note;
+  UpdateTitle();
+}
+
+void PictureWindow::UpdateTitle() {
+  const QString dash = QStringLiteral(" \u2014 ");
+  QString title;
+  if (m_picture.IsNull()) {
+    title = m_picture.missing;
+  } else {
+    title = QStringLiteral("%1 (%2 of %3)")
+                .arg(m_picture.Name())
+                .arg(m_picture.number)
+                .arg(m_picture.count);
+    if (m_picture.bytesMissing > 0)
+      title += QStringLiteral(", ") +
+               QString::fromStdString(common::CutShortWords(m_picture.bytesMissing));
+    title += dash + QString::number(Multiple()) + QStringLiteral("\u00D7");
+    if (!m_databaseName.isEmpty()) title += dash + m_databaseName;
+  }
+  if (!m_note.isEmpty()) title += title.isEmpty() ? m_note : dash + m_note;
+  if (title == m_title) return;
+  m_title = title;
+  setWindowTitle(title);
+  viewport()->setAccessibleName(title);
+}
+
+// The picture at 1x always fits: the least size is the picture's, in device pixels.
+void PictureWindow::UpdateMinimumSize() {
+  const qreal r = devicePixelRatioF();
+  setMinimumSize(static_cast<int>(std::ceil(320 / r)), static_cast<int>(std::ceil(256 / r)));
+}
+
+void PictureWindow::PlaceBeside(const QWidget* reader) {
+  const QScreen* screen = reader ? reader->screen() : this->screen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  // Without a window of its own shown yet, its frame is taken to be as the reader's.
+  QMargins frame;
+  if (reader) {
+    const QRect outer = reader->frameGeometry(), inner = reader->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                     outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  }
+  const int frameW = frame.left() + frame.right(), frameH = frame.top() + frame.bottom();
+  const QRect at = reader ? reader->frameGeometry() : QRect(free.center(), QSize(0, 0));
+  const QSize wanted = size() + QSize(frameW, frameH);
+  const QSize least = minimumSize() + QSize(frameW, frameH);
+  const placement::Rect r = placement::Place(
+      {free.x(), free.y(), free.width(), free.height()}, {at.x(), at.y(), at.width(), at.height()},
+      wanted.width(), wanted.height(), least.width(), least.height(), 8);
+  resize(r.width - frameW, r.height - frameH);
+  move(r.x, r.y);
 }
 
 QSize PictureWindow::ViewSize() const {
@@ -67,11 +133,16 @@ QSize PictureWindow::ViewSize() const {
 }
 
 int PictureWindow::Multiple() const {
-  if (m_fixed != 0) return m_fixed;
+  if (m_choice.Fixed() != 0) return m_choice.Fixed();
   if (m_picture.IsNull()) return zoom::kLeast;
   const QSize view = ViewSize();
   return zoom::FitMultiple(view.width(), view.height(), m_picture.pixels.width(),
                            m_picture.pixels.height());
+}
+
+bool PictureWindow::Pannable() const {
+  return !m_picture.IsNull() &&
+         (horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0);
 }
 
 QPoint PictureWindow::PictureOffset() const {
@@ -109,7 +180,11 @@ void PictureWindow::SetMultiple(int multiple, QPoint keep) {
       zoom::Place(view.width(), side.width() * before, horizontalScrollBar()->value());
   const zoom::Axis y =
       zoom::Place(view.height(), side.height() * before, verticalScrollBar()->value());
-  m_fixed = multiple;
+  if (multiple == 0) {
+    m_choice.Fit();
+  } else {
+    m_choice.Chosen(multiple);
+  }
   const int after = Multiple();
   const int scrollX = zoom::ScrollKeeping(x, keep.x(), before, after, view.width(), side.width());
   const int scrollY = zoom::ScrollKeeping(y, keep.y(), before, after, view.height(), side.height());
@@ -119,6 +194,8 @@ void PictureWindow::SetMultiple(int multiple, QPoint keep) {
   verticalScrollBar()->setValue(scrollY);
   m_updatingBars = false;
   m_frameValid = false;
+  UpdateTitle();
+  UpdateCursor();
   viewport()->update();
 }
 
@@ -144,16 +221,100 @@ void PictureWindow::ToggleFullScreen() {
     } else {
       showNormal();
     }
-    return;
+  } else {
+    m_wasMaximized = isMaximized();
+    showFullScreen();
   }
-  m_wasMaximized = isMaximized();
-  showFullScreen();
+  // The keys stay here: an Escape that left full screen, or the next one, is this
+  // window's and never the reader window's.
+  raise();
+  activateWindow();
+}
+
+void PictureWindow::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    const Qt::WindowStates kinds = Qt::WindowMaximized | Qt::WindowFullScreen;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    if ((before & kinds) != (windowState() & kinds)) {
+      m_choice.StateChanged();
+      UpdateScrollBars();
+      m_frameValid = false;
+      UpdateTitle();
+      UpdateCursor();
+      viewport()->update();
+    }
+  } else if (event->type() == QEvent::ScreenChangeInternal) {
+    UpdateMinimumSize();
+  }
 }
 
 void PictureWindow::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  m_choice.Resized();
   UpdateScrollBars();
   m_frameValid = false;
+  UpdateTitle();
+  UpdateCursor();
+}
+
+void PictureWindow::UpdateCursor() {
+  if (m_panning) {
+    viewport()->setCursor(Qt::ClosedHandCursor);
+  } else if (Pannable()) {
+    viewport()->setCursor(Qt::OpenHandCursor);
+  } else {
+    viewport()->unsetCursor();
+  }
+}
+
+void PictureWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && Pannable() &&
+      !(event->modifiers() & Qt::ControlModifier)) {
+    m_panning = true;
+    m_panFrom = event->position().toPoint();
+    UpdateCursor();
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PictureWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (m_panning && (event->buttons() & Qt::LeftButton)) {
+    const qreal r = devicePixelRatioF();
+    const QPoint at = event->position().toPoint();
+    const QPoint moved = at - m_panFrom;
+    m_panFrom = at;
+    // The picture follows the pointer, in device pixels.
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() -
+                                    static_cast<int>(std::lround(moved.x() * r)));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() -
+                                  static_cast<int>(std::lround(moved.y() * r)));
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void PictureWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (m_panning && event->button() == Qt::LeftButton) {
+    m_panning = false;
+    UpdateCursor();
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void PictureWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    m_panning = false;
+    ToggleFullScreen();
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::mouseDoubleClickEvent(event);
 }
 
 void PictureWindow::scrollContentsBy(int, int) {
@@ -179,11 +340,9 @@ void PictureWindow::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_0: ZoomToFit(); return;
       case Qt::Key_F11: ToggleFullScreen(); return;
       case Qt::Key_Escape:
-        if (isFullScreen()) {
-          ToggleFullScreen();
-        } else {
-          close();
-        }
+        // Acted on when let go (keyReleaseEvent): a held Escape and its repeats stay in
+        // this window, and none reaches the reader window once this one is gone.
+        if (!event->isAutoRepeat()) m_escapeDown = true;
         return;
       default: break;
     }
@@ -191,13 +350,42 @@ void PictureWindow::keyPressEvent(QKeyEvent* event) {
   QAbstractScrollArea::keyPressEvent(event);
 }
 
+void PictureWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape || event->isAutoRepeat()) {
+    QAbstractScrollArea::keyReleaseEvent(event);
+    return;
+  }
+  // Only an Escape pressed here: one let go after a box or the reader window took its
+  // press is not this window's.
+  if (!m_escapeDown) return;
+  m_escapeDown = false;
+  if (isFullScreen()) {
+    ToggleFullScreen();
+  } else {
+    close();
+  }
+}
+
+void PictureWindow::focusOutEvent(QFocusEvent* event) {
+  m_escapeDown = false;
+  QAbstractScrollArea::focusOutEvent(event);
+}
+
 void PictureWindow::wheelEvent(QWheelEvent* event) {
-  if (!(event->modifiers() & Qt::ControlModifier)) {
+  const QPoint delta = event->angleDelta();
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  if (mods & Qt::ShiftModifier) {  // Shift+wheel scrolls a picture larger than the view
     QAbstractScrollArea::wheelEvent(event);
     return;
   }
   event->accept();
-  const QPoint delta = event->angleDelta();
+  if (!(mods & Qt::ControlModifier)) {
+    // As over the reader's large view: away from the user back, toward the user on.
+    int steps = zoom::WheelSteps(m_stepWheel, delta.y() != 0 ? delta.y() : delta.x());
+    for (; steps > 0; --steps) emit stepRequested(Step::Previous);
+    for (; steps < 0; ++steps) emit stepRequested(Step::Next);
+    return;
+  }
   const int steps = zoom::WheelSteps(m_wheel, delta.y() != 0 ? delta.y() : delta.x());
   if (steps == 0) return;
   const qreal r = devicePixelRatioF();

@@ -35,3 +35,24 @@ Axis Place(int view, int extent, int scroll);
 int ScrollKeeping(const Axis& before, int at, int from, int to, int view, int side);
 
 }  // namespace ui::picture_window::zoom
+
+namespace ui::picture_window::zoom {
+
+// Whether the multiple chosen with + / - (or Ctrl+wheel) still holds. Resizing the
+// window by hand keeps it; a change of the window's state (maximised, full screen, back
+// to normal) drops it and the window fits again. A multiple chosen after such a change,
+// even before the window has taken its new size, holds through that resize and every
+// later one, until the next change of state or until 0 fits again.
+class Choice {
+ public:
+  int Fixed() const { return m_fixed; }  // 0 while fitting
+  void Chosen(int multiple) { m_fixed = multiple; }
+  void Fit() { m_fixed = 0; }
+  void StateChanged() { m_fixed = 0; }
+  void Resized() {}
+
+ private:
+  int m_fixed = 0;
+};
+
+}  // namespace ui::picture_window::zoom

@@ -6,10 +6,12 @@
 #include <QMetaObject>
 #include <QShortcut>
 #include <QToolTip>
+#include <algorithm>
 
 #include "ui/common/clipboard_drag.h"
 #include "ui/common/picture_words.h"
 #include "ui/reader/large_view.h"
+#include "ui/reader/navigation.h"
 #include "ui/reader/reader_layout.h"
 
 namespace ui::reader {
@@ -70,8 +72,38 @@ common::ShownPicture LargeViewActions::Current() const {
 void LargeViewActions::Follow() {
   if (!m_window || !m_window->isVisible()) return;
   const common::ShownPicture current = Current();
+  m_window->SetDatabaseName(m_host->DatabaseName());
   // A repaint draws the same picture again: the picture window keeps what it shows.
   if (!current.SameAs(m_window->Picture())) m_window->SetPicture(current);
+}
+
+// Right and Left in the picture window go on to the nearest picture that can be read;
+// those passed over (or, at the end, those that could not be reached) are named in its
+// title until it shows another picture. Home and End are the window's own commands.
+void LargeViewActions::StepPictureWindow(picture_window::PictureWindow::Step step) {
+  using Step = picture_window::PictureWindow::Step;
+  if (step != Step::Next && step != Step::Previous) {
+    m_host->Step(step);
+    return;
+  }
+  const navigation::Readable next =
+      navigation::NextReadable(m_host->CurrentPicture(), m_host->PictureCount(), step == Step::Next,
+                               [this](std::int32_t n) { return m_host->Readable(n); });
+  // Without one that way the reader's own step runs: at an end it draws the end picture
+  // again, and a database gone meanwhile says so.
+  if (next.target >= 0) {
+    m_host->Show(next.target);
+  } else {
+    m_host->Step(step);
+  }
+  if (next.passedFrom < 0 || !m_window) return;
+  const std::int32_t low = std::min(next.passedFrom, next.passedTo) + 1;
+  const std::int32_t high = std::max(next.passedFrom, next.passedTo) + 1;
+  QString note = low == high
+                     ? QStringLiteral("picture %1 cannot be read").arg(low)
+                     : QStringLiteral("pictures %1 to %2 cannot be read").arg(low).arg(high);
+  if (next.target >= 0) note += QStringLiteral(", passed over");
+  m_window->SetNote(note);
 }
 
 void LargeViewActions::FollowLater() {
@@ -92,10 +124,12 @@ void LargeViewActions::OpenPictureWindow() {
   if (!m_window) {
     m_window = new picture_window::PictureWindow(m_host->Window());
     connect(m_window, &picture_window::PictureWindow::stepRequested, this,
-            [this](picture_window::PictureWindow::Step step) { m_host->Step(step); });
+            [this](picture_window::PictureWindow::Step step) { StepPictureWindow(step); });
     emit pictureWindowOpened(m_window);
   }
+  m_window->SetDatabaseName(m_host->DatabaseName());
   m_window->SetPicture(picture);
+  if (!m_window->isVisible()) m_window->PlaceBeside(m_host->Window());
   m_window->show();
   m_window->raise();
   m_window->activateWindow();

@@ -2,7 +2,8 @@
 // click), Ctrl+C, dragging the picture out, and the tooltip "Picture N of M". All of them
 // hand out the current picture as the large view drew it, and nothing when the view does
 // not show the current picture; the picture window then says why in its place. The
-// picture window's steps go back through the window's own commands.
+// picture window's Home and End go back through the window's own commands; its Right and
+// Left (and wheel) go on to the nearest picture that can be read.
 #pragma once
 
 #include <QObject>
@@ -49,6 +50,7 @@ class LargeViewActions : public QObject {
   void Watch(QWidget* widget);
   // `at` in the coordinates of `widget`; true when it lies over the large view.
   bool OverView(QWidget* widget, QPoint at) const;
+  void StepPictureWindow(picture_window::PictureWindow::Step step);
   // Follow() once the events now waiting have been handled.
   void FollowLater();
 

@@ -50,6 +50,23 @@ Position StripRight(Position p) {
   return p;
 }
 
+Readable NextReadable(std::int32_t current, std::int32_t count, bool forward,
+                      const std::function<bool(std::int32_t)>& readable) {
+  Readable r;
+  if (count <= 0) return r;
+  const std::int32_t step = forward ? 1 : -1;
+  std::int32_t n = forward ? std::max(current + 1, 0) : std::min(current - 1, count - 1);
+  for (; n >= 0 && n < count; n += step) {
+    if (readable(n)) {
+      r.target = n;
+      return r;
+    }
+    if (r.passedFrom < 0) r.passedFrom = n;
+    r.passedTo = n;
+  }
+  return r;
+}
+
 Position Reopened(Position p, std::int32_t count) {
   p.count = count;
   if (count > 0) p.current = std::clamp(p.current, 0, count - 1);

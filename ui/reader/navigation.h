@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace ui::reader::navigation {
 
@@ -38,6 +39,19 @@ Position Last(Position p);
 // fewer than nine pictures moving right does nothing.
 Position StripLeft(Position p);
 Position StripRight(Position p);
+
+// The picture window's steps: from `current` on (`forward`) or back, the nearest picture
+// of the `count` for which `readable` holds, and the pictures passed over on the way
+// (passedFrom..passedTo, both included, in the order met; none when passedFrom is -1).
+// Without a readable one in that direction `target` is -1 and every picture checked is
+// passed over. `current` may lie outside the database (carried over from a larger one).
+struct Readable {
+  std::int32_t target = -1;
+  std::int32_t passedFrom = -1;
+  std::int32_t passedTo = -1;
+};
+Readable NextReadable(std::int32_t current, std::int32_t count, bool forward,
+                      const std::function<bool(std::int32_t)>& readable);
 
 // The carried-over positions brought inside a database of `count` pictures.
 Position Reopened(Position p, std::int32_t count);

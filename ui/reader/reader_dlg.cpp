@@ -1,5 +1,7 @@
 #include "ui/reader/reader_dlg.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
 #include <memory>
@@ -53,6 +55,14 @@ class Host : public ui::reader::ViewHost {
   QWidget* ClientArea() const override { return m_dlg->ClientArea(); }
   std::int32_t CurrentPicture() const override { return m_dlg->Current(); }
   std::int32_t PictureCount() const override { return m_dlg->ImageCount(); }
+  QString DatabaseName() const override {
+    if (m_dlg->ImageCount() <= 0) return QString();
+    return QFileInfo(QFile::decodeName(m_dlg->Database().GetPath().c_str())).fileName();
+  }
+  bool Readable(std::int32_t index) const override {
+    return index >= 0 && m_dlg->Database().Readable(static_cast<std::uint32_t>(index));
+  }
+  void Show(std::int32_t index) override { m_dlg->GoToImage(index); }
   void Step(ui::picture_window::PictureWindow::Step step) override {
     switch (step) {
       case ui::picture_window::PictureWindow::Step::Next:

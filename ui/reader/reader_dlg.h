@@ -59,6 +59,10 @@ class CReaderDlg : public ui::controls::TemplateDialog {
   // Asks for a folder, a name and a type once and writes `pictures` as Save All does.
   void OnSaveSelectedImages(const std::vector<std::int32_t>& pictures);
 
+  // Makes picture `index` current and shows it, as a click on its thumbnail would, the
+  // strip centred on it when it lies outside; run as a user command.
+  void GoToImage(std::int32_t index);
+
   // Opens `path` as a user command, exactly as when it is chosen in Open Images.
   void OpenDatabaseFile(const std::string& path);
 

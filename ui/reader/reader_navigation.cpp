@@ -61,6 +61,10 @@ void CReaderDlg::OnShowPicture(std::int32_t index) {
   if (!navigation::InStrip(Position())) CenterStripOnCurrent();
 }
 
+void CReaderDlg::GoToImage(std::int32_t index) {
+  Dispatch([this, index] { OnShowPicture(index); });
+}
+
 void CReaderDlg::OnStripClicked() {
   const int x = m_strip->mapFromGlobal(QCursor::pos()).x();
   m_current = m_firstVisible + layout::SlotAt(x);

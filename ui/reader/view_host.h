@@ -2,6 +2,7 @@
 // client area, which picture is current out of how many, and the steps.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
 
@@ -19,8 +20,15 @@ class ViewHost {
   // The current picture (zero-based) and the number of pictures; 0 without a database.
   virtual std::int32_t CurrentPicture() const = 0;
   virtual std::int32_t PictureCount() const = 0;
+  // The open database's file name, without its folder; empty without one.
+  virtual QString DatabaseName() const = 0;
   // Runs the window's own command for `step`.
   virtual void Step(picture_window::PictureWindow::Step step) = 0;
+  // Whether picture `index` (zero-based) can be read now; shows no message.
+  virtual bool Readable(std::int32_t index) const = 0;
+  // Makes picture `index` current and shows it, as a click on its thumbnail does, with
+  // the strip brought to it.
+  virtual void Show(std::int32_t index) = 0;
 };
 
 }  // namespace ui::reader
