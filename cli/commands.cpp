@@ -6,17 +6,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli/causes.h"
 #include "cli/picture_list.h"
 #include "cli/quote.h"
 #include "cli/report.h"
@@ -36,50 +35,6 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string ErrnoWords(int error) {
-  std::string text = std::strerror(error);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-std::string WriteCauseWords(platform::FileErrorCause cause) {
-  using platform::FileErrorCause;
-  switch (cause) {
-    case FileErrorCause::None: return "no error";
-    case FileErrorCause::Generic: return "cannot be written (unknown error)";
-    case FileErrorCause::FileNotFound: return "cannot be written: no such file or folder";
-    case FileErrorCause::BadPath: return "cannot be written: invalid path";
-    case FileErrorCause::TooManyOpenFiles: return "cannot be written: too many open files";
-    case FileErrorCause::AccessDenied: return "cannot be written: permission denied";
-    case FileErrorCause::InvalidFile: return "cannot be written: invalid file handle";
-    case FileErrorCause::RemoveCurrentDir: return "cannot be written: it is the current folder";
-    case FileErrorCause::DirectoryFull: return "cannot be written: the folder is full";
-    case FileErrorCause::BadSeek: return "cannot be written: seek failed";
-    case FileErrorCause::HardIO: return "cannot be written: input/output error";
-    case FileErrorCause::SharingViolation: return "cannot be written: the file is in use";
-    case FileErrorCause::LockViolation: return "cannot be written: the file is locked";
-    case FileErrorCause::DiskFull: return "cannot be written: the disk is full";
-    case FileErrorCause::EndOfFile: return "cannot be written: past the end of the file";
-  }
-  return "cannot be written";
-}
-
-std::string ReadCauseWords(ReadFailure failure) {
-  switch (failure) {
-    case ReadFailure::EntryCut: return "its record entry lies past the end of the file";
-    case ReadFailure::BadOffset: return "its record entry points 2 GiB or more into the file";
-    case ReadFailure::NoSuchPicture: return "it is past the end of the database";
-    default: return "the database cannot be read";
-  }
-}
-
-constexpr char kPastTheEnd[] = "it lies past the end of the file";
-
-std::string CutShortWords(std::size_t missing) {
-  return "its last " + std::to_string(missing) +
-         " bytes are past the end of the file and show black";
-}
-
 // Opens the database for an export or a list; prints why not. False: exit 2.
 bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
   const std::string name = QuoteName(path);
@@ -88,16 +43,9 @@ bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
     case ReadFailure::CannotOpen:
       Say(name + ": cannot be opened: " + ErrnoWords(file.OpenError()));
       return false;
-    case ReadFailure::NotRegularFile: {
-      const mode_t mode = file.FileMode();
-      const char* kind = S_ISDIR(mode)                      ? "is a folder"
-                         : S_ISFIFO(mode)                   ? "is a FIFO"
-                         : S_ISSOCK(mode)                   ? "is a socket"
-                         : (S_ISCHR(mode) || S_ISBLK(mode)) ? "is a device"
-                                                            : "is not a regular file";
-      Say(name + ": " + kind + ", not a database file");
+    case ReadFailure::NotRegularFile:
+      Say(name + ": " + NotRegularFileWords(file.FileMode()) + ", not a database file");
       return false;
-    }
     case ReadFailure::TooShort:
       Say(name + ": is too short: it ends inside the database header");
       return false;
@@ -168,7 +116,7 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
     result.outcome = Outcome::ReadFailed;
     result.subject = QuoteName(options.database);
     result.cause = "picture " + std::to_string(number) + " cannot be read: " +
-                   (failure != ReadFailure::None ? ReadCauseWords(failure) : kPastTheEnd);
+                   (failure != ReadFailure::None ? ReadFailureWords(failure) : PastTheEndWords());
     return result;
   }
   png::EncodedFile png;
@@ -193,7 +141,7 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
     result.outcome = written.cause == platform::FileErrorCause::DiskFull ? Outcome::DiskFull
                                                                          : Outcome::WriteFailed;
     result.subject = QuoteName(path);
-    result.cause = WriteCauseWords(written.cause);
+    result.cause = WriteFailureWords(written);
   } else if (missing > 0) {
     result.subject = QuoteName(options.database);
     result.note = "picture " + std::to_string(number) + " is cut short: " + CutShortWords(missing);
@@ -225,7 +173,8 @@ bool PrepareOutput(const std::string& folder) {
   }
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) {
-    Say(name + ": the folder cannot be created: " + ErrnoWords(errno));
+    const int cause = errno;
+    Say(name + ": the folder cannot be created: " + ErrnoWords(cause));
     return false;
   }
   if (!S_ISDIR(info.st_mode)) {
@@ -233,7 +182,8 @@ bool PrepareOutput(const std::string& folder) {
     return false;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    Say(name + ": the folder cannot be written: " + ErrnoWords(errno));
+    const int cause = errno;
+    Say(name + ": the folder cannot be written: " + ErrnoWords(cause));
     return false;
   }
   return true;
@@ -354,8 +304,9 @@ int List(const Options& options) {
           database.ProbeImage(static_cast<std::uint32_t>(number - 1), &missing);
       if (failure != ReadFailure::None || missing == kPixelBytes) {
         allRead = false;
-        std::printf("%llu does not read: %s\n", static_cast<unsigned long long>(number),
-                    failure != ReadFailure::None ? ReadCauseWords(failure).c_str() : kPastTheEnd);
+        std::printf(
+            "%llu does not read: %s\n", static_cast<unsigned long long>(number),
+            (failure != ReadFailure::None ? ReadFailureWords(failure) : PastTheEndWords()).c_str());
       } else if (missing > 0) {
         std::printf("%llu reads, cut short: %s\n", static_cast<unsigned long long>(number),
                     CutShortWords(missing).c_str());
@@ -364,10 +315,7 @@ int List(const Options& options) {
       }
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say("standard output: cannot be written: " + ErrnoWords(errno));
-    return kExitUsage;
-  }
+  if (!StandardOutputWritten()) return kExitUsage;
   return allRead ? kExitWritten : kExitSomeFailed;
 }
 
@@ -388,7 +336,7 @@ int Thumbnail(const Options& options) {
   const platform::WriteResult written = platform::WriteWholeFile(
       options.thumbnailOut, thumbnail.png.data(), thumbnail.png.size(), ExportWrite(false));
   if (written.Failed()) {
-    Say(QuoteName(options.thumbnailOut) + ": " + WriteCauseWords(written.cause));
+    Say(QuoteName(options.thumbnailOut) + ": " + WriteFailureWords(written));
     return kExitSomeFailed;
   }
   return Interrupted() ? InterruptedStatus() : kExitWritten;

@@ -18,10 +18,12 @@ int main(int argc, char** argv) {
     return cli::kExitUsage;
   }
   switch (options.mode) {
-    case cli::Mode::Help: std::fputs(cli::HelpText(), stdout); return cli::kExitWritten;
+    case cli::Mode::Help:
+      std::fputs(cli::HelpText(), stdout);
+      return cli::StandardOutputWritten() ? cli::kExitWritten : cli::kExitSomeFailed;
     case cli::Mode::Version:
       std::printf("dxr-export (DXR Reader) %s\n", DXR_VERSION);
-      return cli::kExitWritten;
+      return cli::StandardOutputWritten() ? cli::kExitWritten : cli::kExitSomeFailed;
     case cli::Mode::List: return cli::List(options);
     case cli::Mode::Thumbnail: return cli::Thumbnail(options);
     case cli::Mode::Export: return cli::Export(options);

@@ -1,8 +1,11 @@
 #include "cli/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <utility>
+
+#include "cli/causes.h"
 
 namespace cli {
 namespace {
@@ -58,6 +61,15 @@ void DrawBar(std::uint64_t done, std::uint64_t total, double seconds) {
 void ClearBar() {
   std::lock_guard<std::mutex> lock(g_stderr);
   ClearBarLocked();
+}
+
+bool StandardOutputWritten() {
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return true;
+  // A flush that failed sets errno; an earlier failed write left its own behind.
+  const int cause = errno;
+  Say("standard output: cannot be written" + (cause != 0 ? ": " + ErrnoWords(cause) : ""));
+  return false;
 }
 
 Reporter::Reporter(std::uint64_t total)

@@ -18,6 +18,9 @@ void UsageError(const std::string& text);
 void DrawBar(std::uint64_t done, std::uint64_t total, double seconds);
 // Clears the progress bar, if one is shown.
 void ClearBar();
+// Flushes standard output; false, after saying why, when anything written to it was lost
+// (a full disk, a closed pipe, /dev/full), as a command-line tool must check at its end.
+bool StandardOutputWritten();
 
 // What became of one picture of an export.
 enum class Outcome {

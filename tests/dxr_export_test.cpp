@@ -717,7 +717,7 @@ TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
     const Ran ran = Run({"-j", jobs, "-o", folder, database}, limit);
     EXPECT_EQ(ran.status, 1);
     const std::string third = folder + "/DaubrixImage3.png";
-    const std::string message = "dxr-export: " + third + ": cannot be written: the disk is full\n";
+    const std::string message = "dxr-export: " + third + ": cannot be written: file too large\n";
     EXPECT_EQ(ran.err.substr(0, message.size()), message);
     const std::set<std::string> names = Listing(folder);
     EXPECT_EQ(names.count("DaubrixImage1.png"), 1u);
@@ -732,7 +732,7 @@ TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
       EXPECT_EQ(names, Names("DaubrixImage", {1, 2}, ".png"));
       EXPECT_EQ(ran.err, message + "dxr-export: 2 of 5 pictures written to " + folder +
                              "; 3 could not be (stopped when the disk filled), the first: " +
-                             third + ": cannot be written: the disk is full\n");
+                             third + ": cannot be written: file too large\n");
     }
   }
 }
@@ -934,6 +934,68 @@ TEST_F(DxrExportTest, HelpAndVersion) {
   const Ran version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "dxr-export (DXR Reader) " DXR_PROJECT_VERSION "\n");
+
+  // Output that is lost is an error, as for any command-line tool: one line, status 1.
+  struct Lost {
+    const char* what;
+    ChildSetup setup;
+    const char* why;
+  };
+  const Lost losts[] = {
+      {"a full disk",
+       [] {
+         const int full = ::open("/dev/full", O_WRONLY);
+         if (full >= 0) ::dup2(full, 1);
+       },
+       "no space left on device"},
+      {"a closed standard output", [] { ::close(1); }, "bad file descriptor"},
+  };
+  for (const Lost& lost : losts) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(lost.what) + " " + option);
+      const Ran ran = Run({option}, lost.setup);
+      EXPECT_EQ(ran.status, 1);
+      EXPECT_EQ(ran.err,
+                std::string("dxr-export: standard output: cannot be written: ") + lost.why + "\n");
+    }
+  }
+}
+
+TEST_F(DxrExportTest, AWriteThatFailsSaysTheSystemsCause) {
+  const std::string database = dir.Write(
+      "db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::SolidPicture(2)}));
+  // A folder where a picture's file goes: that one fails, the other is written.
+  ASSERT_EQ(::mkdir(Out().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Out("DaubrixImage1.png").c_str(), 0755), 0);
+  const Ran folder = Run({"-q", "-o", Out(), database});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            "dxr-export: " + Out("DaubrixImage1.png") + ": cannot be written: is a folder\n");
+  EXPECT_TRUE(fixture::FileExists(Out("DaubrixImage2.png")));
+  const Ran thumbnail = Run({"--thumbnail", "64", database, Out("DaubrixImage1.png")});
+  EXPECT_EQ(thumbnail.status, 1);
+  EXPECT_EQ(thumbnail.err,
+            "dxr-export: " + Out("DaubrixImage1.png") + ": cannot be written: is a folder\n");
+
+  // A file system mounted read-only.
+  const std::string readOnly = dir.File("ro");
+  ASSERT_EQ(::mkdir(readOnly.c_str(), 0755), 0);
+  const fixture::Tmpfs disk(readOnly, "size=1m", MS_RDONLY);
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "mounting a read-only file system needs root: " << std::strerror(disk.Error());
+  }
+  const Ran small = Run({"--thumbnail", "64", database, readOnly + "/t.png"});
+  EXPECT_EQ(small.status, 1);
+  EXPECT_EQ(small.err,
+            "dxr-export: " + readOnly + "/t.png: cannot be written: read-only file system\n");
+  const Ran all = Run({"-q", "-p", "2", "-o", readOnly, database});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(
+      all.err.rfind(
+          "dxr-export: " + readOnly + ": the folder cannot be written: read-only file system\n", 0),
+      0u)
+      << all.err;
+  EXPECT_EQ(Listing(readOnly), std::set<std::string>{});
 }
 
 TEST_F(DxrExportTest, InstallsCommandManPageAndThumbnailer) {
@@ -1373,7 +1435,7 @@ TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
     ASSERT_EQ(ran.err.rfind(head, 0), 0u) << ran.err;
     const int first = std::stoi(ran.err.substr(head.size()));
     const std::string message =
-        head + std::to_string(first) + ".png: cannot be written: the disk is full";
+        head + std::to_string(first) + ".png: cannot be written: no space left on device";
     EXPECT_EQ(ran.err, message + "\ndxr-export: " + std::to_string(names.size()) +
                            " of 1500 pictures written to " + folder + "; " +
                            std::to_string(1500 - names.size()) +
