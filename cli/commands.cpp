@@ -189,23 +189,69 @@ bool PrepareOutput(const std::string& folder) {
   return true;
 }
 
+// Reports the end of an export of `total` pictures of which `taken` were taken, and
+// returns its status. Without the memory for the words, says only that.
+int Finish(const Options& options, Reporter& reporter, std::uint64_t total, std::uint64_t taken,
+           bool interrupted) {
+  try {
+    const bool stopped = interrupted || reporter.stopped;
+    if (taken < total && !stopped) {
+      // Not one worker could get its memory, or the export none.
+      Say(std::to_string(total - taken) + " of " + Plural(total, "picture", "pictures") +
+          " not exported: out of memory");
+      if (reporter.firstReason.empty()) reporter.firstReason = "out of memory";
+    }
+    if (!options.quiet) {
+      const std::string where =
+          options.output == "." ? "the current folder" : QuoteName(options.output);
+      std::string line = std::string(interrupted ? "interrupted: " : "") +
+                         std::to_string(reporter.written) + " of " +
+                         Plural(total, "picture", "pictures") + " written to " + where;
+      if (reporter.cutShort)
+        line += ", " + std::to_string(reporter.cutShort) + " of them cut short";
+      if (reporter.skipped)
+        line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
+      const std::uint64_t notWritten = total - reporter.written - reporter.skipped;
+      if (!interrupted && notWritten > 0) {
+        line += "; " + std::to_string(notWritten) + " could not be";
+        if (reporter.stopped) line += " (stopped when the disk filled)";
+        line += ", the first: " + reporter.firstReason;
+      }
+      Say(line);
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("dxr-export: out of memory\n", stderr);
+  }
+  if (interrupted) return InterruptedStatus();
+  return reporter.written + reporter.skipped == total && reporter.cutShort == 0 ? kExitWritten
+                                                                                : kExitSomeFailed;
+}
+
 }  // namespace
 
 int Export(const Options& options) {
   CDatabaseFile database;
   if (!OpenDatabase(options.database, database)) return kExitUsage;
   const auto count = static_cast<std::uint32_t>(database.ImageCount());
-  if (!IsPictureDatabase(options.database, database)) return kExitUsage;
   std::vector<PictureRange> ranges;
-  if (!Selection(options, count, ranges)) return kExitUsage;
-  if (!PrepareOutput(options.output)) return kExitSomeFailed;
-
-  const std::uint64_t total = cli::PictureTotal(ranges);
   std::vector<std::uint64_t> prefix;
-  std::uint64_t sum = 0;
-  for (const PictureRange& range : ranges) {
-    prefix.push_back(sum);
-    sum += static_cast<std::uint64_t>(range.last) - range.first + 1;
+  // The pictures asked for; all of them until the list says otherwise.
+  std::uint64_t total = options.picturesGiven ? 0 : count;
+  try {
+    if (!IsPictureDatabase(options.database, database)) return kExitUsage;
+    if (!Selection(options, count, ranges)) return kExitUsage;
+    if (!PrepareOutput(options.output)) return kExitSomeFailed;
+    total = cli::PictureTotal(ranges);
+    std::uint64_t sum = 0;
+    for (const PictureRange& range : ranges) {
+      prefix.push_back(sum);
+      sum += static_cast<std::uint64_t>(range.last) - range.first + 1;
+    }
+  } catch (const std::bad_alloc&) {
+    // Not one picture taken: the end an export has when no worker gets its memory.
+    if (total == 0) throw;
+    Reporter none(0);
+    return Finish(options, none, total, 0, false);
   }
 
   CatchSignals();
@@ -249,37 +295,11 @@ int Export(const Options& options) {
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     };
   }
-  const std::uint64_t taken = RunPool(pool);
+  // Without memory for the results not one picture is taken, as when no worker gets its own.
+  const std::uint64_t taken = reporter.Ready() ? RunPool(pool) : 0;
   ClearBar();
 
-  const bool interrupted = Interrupted();
-  const bool stopped = interrupted || reporter.stopped;
-  if (taken < total && !stopped) {
-    // Not one worker could get its memory.
-    Say(std::to_string(total - taken) + " of " + Plural(total, "picture", "pictures") +
-        " not exported: out of memory");
-    if (reporter.firstReason.empty()) reporter.firstReason = "out of memory";
-  }
-  if (!options.quiet) {
-    const std::string where =
-        options.output == "." ? "the current folder" : QuoteName(options.output);
-    std::string line = std::string(interrupted ? "interrupted: " : "") +
-                       std::to_string(reporter.written) + " of " +
-                       Plural(total, "picture", "pictures") + " written to " + where;
-    if (reporter.cutShort) line += ", " + std::to_string(reporter.cutShort) + " of them cut short";
-    if (reporter.skipped)
-      line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
-    const std::uint64_t notWritten = total - reporter.written - reporter.skipped;
-    if (!interrupted && notWritten > 0) {
-      line += "; " + std::to_string(notWritten) + " could not be";
-      if (reporter.stopped) line += " (stopped when the disk filled)";
-      line += ", the first: " + reporter.firstReason;
-    }
-    Say(line);
-  }
-  if (interrupted) return InterruptedStatus();
-  return reporter.written + reporter.skipped == total && reporter.cutShort == 0 ? kExitWritten
-                                                                                : kExitSomeFailed;
+  return Finish(options, reporter, total, taken, Interrupted());
 }
 
 int List(const Options& options) {

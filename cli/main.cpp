@@ -1,5 +1,6 @@
 // dxr-export: the pictures of a database out as PNG or BMP files, on every core.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "cli/commands.h"
@@ -10,7 +11,9 @@
 #define DXR_VERSION "unknown"
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   cli::Options options;
   std::string error;
   if (!cli::ParseArguments(argc, argv, options, error)) {
@@ -29,4 +32,16 @@ int main(int argc, char** argv) {
     case cli::Mode::Export: return cli::Export(options);
   }
   return cli::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // What the commands cannot get memory for on their way: the same end as a picture's.
+    std::fputs("dxr-export: out of memory\n", stderr);
+    return cli::kExitSomeFailed;
+  }
 }

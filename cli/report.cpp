@@ -72,9 +72,16 @@ bool StandardOutputWritten() {
   return false;
 }
 
-Reporter::Reporter(std::uint64_t total)
-    : m_results(static_cast<std::size_t>(total)),
-      m_arrived(static_cast<std::size_t>(total), false) {}
+Reporter::Reporter(std::uint64_t total) {
+  try {
+    m_results.resize(static_cast<std::size_t>(total));
+    m_arrived.resize(static_cast<std::size_t>(total), false);
+    m_ready = true;
+  } catch (const std::bad_alloc&) {
+    std::vector<Result>().swap(m_results);
+    std::vector<bool>().swap(m_arrived);
+  }
+}
 
 void Reporter::Add(std::uint64_t k, Result&& result) {
   std::lock_guard<std::mutex> lock(m_mutex);

@@ -44,9 +44,12 @@ struct Result {
 // Collects the workers' results and reports each in picture order.
 class Reporter {
  public:
+  // Takes the memory for `total` results at once; Ready() says whether there was enough.
   explicit Reporter(std::uint64_t total);
+  bool Ready() const { return m_ready; }
 
-  // The result for the k-th picture (from 0) of the export; takes no memory.
+  // The result for the k-th picture (from 0) of the export; takes no memory. Only once
+  // Ready().
   void Add(std::uint64_t k, Result&& result);
   std::uint64_t Done();
 
@@ -66,6 +69,7 @@ class Reporter {
   std::vector<bool> m_arrived;
   std::uint64_t m_next = 0;
   std::uint64_t m_done = 0;
+  bool m_ready = false;
 };
 
 }  // namespace cli

@@ -961,6 +961,70 @@ TEST_F(DxrExportTest, HelpAndVersion) {
   }
 }
 
+TEST_F(DxrExportTest, ATightAddressSpaceEndsWithTheOutOfMemorySummaryNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime needs far more address space than is given here";
+#else
+  // As many pictures as a database holds: the first in the file, the others past its end
+  // (those from 2 GiB on with an entry that cannot be sought), so that all but the first
+  // fail at once, and only the memory kept for every picture's result grows with them.
+  constexpr std::uint32_t kPictures = 32767;
+  DatabaseBuilder builder;
+  builder.AddPicture(fixture::PatternPicture(1)).RecordCount(2 * kPictures);
+  const std::uint32_t end = 78 + 8 * 2 * kPictures + 2 + 81920;
+  for (std::uint32_t n = 1; n < kPictures; ++n) builder.Entry(2 * n, end + (n - 1) * 81920u);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  const std::string total = std::to_string(kPictures);
+  const std::string summary = "dxr-export: 1 of " + total + " pictures written to " + Out() + "; " +
+                              std::to_string(kPictures - 1) +
+                              " could not be, the first: " + database +
+                              ": picture 2 cannot be read: it lies past the end of the file\n";
+  auto lastLine = [](const std::string& text) {
+    const std::size_t last =
+        text.size() < 2 ? std::string::npos : text.rfind('\n', text.size() - 2);
+    return text.substr(last == std::string::npos ? 0 : last + 1);
+  };
+  ASSERT_EQ(lastLine(Run({"-f", "bmp", "-o", Out(), database}).err), summary);
+
+  // From a limit under which the program cannot run at all, up in steps of 128 KiB to one
+  // under which the export ends as it does with memory enough.
+  int tried = 0;
+  bool enough = false;
+  for (rlim_t kib = 4096; kib <= 64 * 1024 && !enough; kib += 128) {
+    const ChildSetup limit = [kib] {
+      const rlimit little{kib * 1024, kib * 1024};
+      ::setrlimit(RLIMIT_AS, &little);
+    };
+    // A limit under which not even one picture can be exported leaves the program no room
+    // to run at all (not even for the exception that would say so).
+    const std::string probe = dir.File("probe");
+    if (Run({"-q", "-f", "bmp", "-p", "1", "-o", probe, database}, limit).status != 0) continue;
+    std::filesystem::remove_all(probe);
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    std::filesystem::remove_all(Out());
+    const Ran ran = Run({"-f", "bmp", "-o", Out(), database}, limit);
+    ++tried;
+    ASSERT_LT(ran.status, 256) << "ended by signal " << ran.status - 256 << ": "
+                               << lastLine(ran.err);
+    ASSERT_EQ(ran.status, 1) << lastLine(ran.err);
+    const std::string line = lastLine(ran.err);
+    if (line == summary) {
+      enough = true;
+      break;
+    }
+    // Short of memory: the summary counts what was written and says why the rest was not.
+    const std::size_t written = fixture::FileExists(Out()) ? Listing(Out()).size() : 0;
+    const std::string head = "dxr-export: " + std::to_string(written) + " of " + total +
+                             " pictures written to " + Out() + "; " +
+                             std::to_string(kPictures - written) + " could not be, the first: ";
+    EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+    EXPECT_NE(ran.err.find("out of memory"), std::string::npos) << line;
+  }
+  EXPECT_GT(tried, 0) << "the program never ran";
+  EXPECT_TRUE(enough) << "the export never got the memory it needs";
+#endif
+}
+
 TEST_F(DxrExportTest, AWriteThatFailsSaysTheSystemsCause) {
   const std::string database = dir.Write(
       "db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::SolidPicture(2)}));
