@@ -1362,14 +1362,14 @@ TEST_F(DxrExportTest, WorkersThatCannotStartOrGetMemoryNeverAbort) {
     ::setrlimit(RLIMIT_NPROC, &one);  // this process is one already: no thread starts
   };
   std::vector<Case> cases = {{"no thread can start", noThreads}};
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // Address space for a few threads' stacks and memory only, as under `ulimit -v 400000`.
   cases.push_back({"little address space", [] {
                      const rlimit little{400000 * 1024ul, 400000 * 1024ul};
                      ::setrlimit(RLIMIT_AS, &little);
                    }});
 #else
-  std::cout << "[ SKIPPED  ] little address space: AddressSanitizer needs more\n";
+  std::cout << "[ SKIPPED  ] little address space: the sanitizer needs more\n";
 #endif
   int run = 0;
   for (const Case& c : cases) {
