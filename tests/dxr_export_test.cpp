@@ -767,12 +767,22 @@ TEST_F(DxrExportTest, InterruptLeavesCompleteFilesAndNoTemporaryOnes) {
       ASSERT_EQ(Run({"-q", "-f", "bmp", "-p", "1-3000", "-o", folder, database}).status, 0);
     }
     const std::size_t already = Listing(folder).size();
+    struct stat first {};
+    const std::string firstFile = folder + "/DaubrixImage1.bmp";
+    if (c.overExisting) {
+      ASSERT_EQ(::stat(firstFile.c_str(), &first), 0);
+    }
     const pid_t child = Start({"-f", "bmp", "-j", "3", "-o", folder, database}, io.File("out.txt"),
                               io.File("err.txt"));
     // Signalled once it has got going; far from done.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     if (c.overExisting) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // Going: the first picture's file has been replaced by a new one.
+      for (struct stat now = first;
+           now.st_ino == first.st_ino && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (::stat(firstFile.c_str(), &now) != 0) now = first;
+      }
     } else {
       while (Listing(folder).size() < 50 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
