@@ -126,6 +126,14 @@ std::string StartFailureText(const std::string& program, const StartFailure& fai
          stage + ": " + std::strerror(failure.error);
 }
 
+// Only for a child that hangs: the slowest run takes a fraction of it, ThreadSanitizer's
+// many times what it takes otherwise.
+#if defined(__SANITIZE_THREAD__)
+constexpr unsigned kChildGuardSeconds = 900;
+#else
+constexpr unsigned kChildGuardSeconds = 120;
+#endif
+
 // Starts `program` (dxr-export) with stdout and stderr going to files; returns its pid.
 // A child that cannot start fails the test, saying why.
 pid_t Start(std::vector<std::string> args, const std::string& outFile, const std::string& errFile,
@@ -138,7 +146,7 @@ pid_t Start(std::vector<std::string> args, const std::string& outFile, const std
   }
   const pid_t child = ::fork();
   if (child == 0) {
-    ::alarm(120);  // a hang ends the child instead of the test run
+    ::alarm(kChildGuardSeconds);  // a hang ends the child instead of the test run
     g_startReport = report[1];
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
