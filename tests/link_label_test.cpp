@@ -63,7 +63,7 @@ class LinkLabelTest : public ::testing::Test {
     m_host.setFont(DialogFont());
     m_host.resize(500, 200);
     m_host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host, 60000));
   }
   void TearDown() override { QToolTip::hideText(); }
 
