@@ -306,7 +306,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     } else if (errno == ENOENT) {
       target.path = path;
     } else {
-      return Failure(errno, WriteStage::Open, path);
+      const int error = errno;  // before the name is copied
+      return Failure(error, WriteStage::Open, path);
     }
   } else if (const int error = ResolveTarget(path, target)) {
     return Failure(error, WriteStage::Open, path);
@@ -317,7 +318,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
                      S_ISDIR(target.info.st_mode) ? EISDIR : EPERM);
     }
     if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-      return Failure(errno, WriteStage::Open, path);
+      const int error = errno;  // before the name is copied
+      return Failure(error, WriteStage::Open, path);
     }
   }
 
@@ -333,7 +335,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
   TemporaryFile temporary;
   temporary.folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (temporary.folder < 0) {
-    return CreateFailure(errno, path);
+    const int error = errno;  // before the name is copied
+    return CreateFailure(error, path);
   }
   // The temporary name does not grow with the target's, so it fits wherever the target does.
   for (int attempt = 0; attempt < 100 && temporary.fd < 0; ++attempt) {
@@ -375,13 +378,15 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     return Failure(error, WriteStage::Write, fullPath);
   }
   if (::fsync(temporary.fd) != 0) {
-    return Failure(errno, WriteStage::Write, fullPath);
+    const int error = errno;  // before the name is copied
+    return Failure(error, WriteStage::Write, fullPath);
   }
   // On Linux an interrupted close has closed the descriptor all the same.
   const int closed = ::close(temporary.fd);
   temporary.fd = -1;
   if (closed != 0 && errno != EINTR) {
-    return Failure(errno, WriteStage::Close, std::string());
+    const int error = errno;  // before the name is copied
+    return Failure(error, WriteStage::Close, std::string());
   }
   if (options.onlyIfFree) {
     const int error = NameIfFree(temporary.folder, temporary.name.c_str(), target.path);
@@ -389,7 +394,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     if (error != 0) return Failure(error, WriteStage::Close, std::string());
   } else if (::renameat(temporary.folder, temporary.name.c_str(), AT_FDCWD, target.path.c_str()) !=
              0) {
-    return Failure(errno, WriteStage::Close, std::string());
+    const int error = errno;  // before the name is copied
+    return Failure(error, WriteStage::Close, std::string());
   }
   temporary.Keep();
   SyncFolder(folderPath);
