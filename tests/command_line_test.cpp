@@ -242,10 +242,11 @@ class VirtualScreen {
   VirtualScreen() {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb"))) return;
     // The server picks a free display itself and writes its number: no race with another
-    // server starting at the same time.
+    // server starting at the same time. Without -noreset it would reset as the last
+    // program leaves, and turn away the next one for a moment.
     m_server.start(QStringLiteral("/usr/bin/Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
+                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QByteArray number;
     while (!number.contains('\n') && m_server.waitForReadyRead(kGuardMs))
       number += m_server.readAllStandardOutput();

@@ -24,16 +24,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: the first number without a server.
-number=90
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-export DISPLAY=:$number
-Xvfb "$DISPLAY" -screen 0 2000x1600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of our own: the server picks a free number itself and writes it once it takes
+# connections, so that no other server starting at the same time gets the same one. It
+# does not reset when its last client leaves, which would turn the next one away.
+Xvfb -displayfd 3 -screen 0 2000x1600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 # Every wait below is for an event, looked for every 50 ms or so; the limits (a minute)
 # only keep a run that goes wrong from hanging.
-for _ in $(seq 1200); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
-[ -e "/tmp/.X11-unix/X$number" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+for _ in $(seq 1200); do grep -q '^[0-9]' "$work/display" 2>/dev/null && break; sleep 0.05; done
+number=$(head -n 1 "$work/display" 2>/dev/null)
+[ -n "$number" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$number
 
 # The viewer's settings, its dialogs' and its temporary folder, all in the work folder.
 mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/db" "$work/cwd" "$work/out" "$work/tmp"
