@@ -269,6 +269,14 @@ class VirtualScreen {
     }
   }
   const QString& Name() const { return m_name; }
+  // What became of the server, for a failure's message.
+  std::string State() {
+    if (m_server.state() != QProcess::Running || m_server.waitForFinished(0)) {
+      return " (the X server " + m_name.toStdString() +
+             " has ended: " + m_server.readAllStandardError().toStdString() + ")";
+    }
+    return " (the X server " + m_name.toStdString() + " is running)";
+  }
 
  private:
   QProcess m_server;
@@ -330,14 +338,14 @@ TEST(CommandLine, APlatformOrDisplayThatCanBeUsedStartsTheWindow) {
   // The user's choice of platform is kept, with no display named at all.
   EXPECT_TRUE(TheWindowComesUp(program, file, {{"QT_QPA_PLATFORM", "offscreen"}}, said))
       << "it ended: " << said;
-  const VirtualScreen screen;
+  VirtualScreen screen;
   if (screen.Name().isEmpty()) GTEST_SKIP() << "no Xvfb to start an X display with";
   EXPECT_TRUE(TheWindowComesUp(program, file, {{"DISPLAY", screen.Name()}}, said))
-      << "it ended: " << said;
+      << "it ended: " << said << screen.State();
   // An unreachable Wayland display beside a reachable X display: the window goes to X.
   EXPECT_TRUE(TheWindowComesUp(
       program, file, {{"DISPLAY", screen.Name()}, {"WAYLAND_DISPLAY", "wayland-9"}}, said))
-      << "it ended: " << said;
+      << "it ended: " << said << screen.State();
 }
 
 TEST(CommandLine, TheLowercaseLinkSpeaksWithTheProgramsName) {
