@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/causes.h"
 #include "cli/database_header.h"
 #include "cli/enlarge.h"
 #include "cli/picture_list.h"
@@ -43,50 +44,6 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string ErrnoWords(int error) {
-  std::string text = std::strerror(error);
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
-
-std::string WriteCauseWords(platform::FileErrorCause cause) {
-  using platform::FileErrorCause;
-  switch (cause) {
-    case FileErrorCause::None: return "no error";
-    case FileErrorCause::Generic: return "cannot be written (unknown error)";
-    case FileErrorCause::FileNotFound: return "cannot be written: no such file or folder";
-    case FileErrorCause::BadPath: return "cannot be written: invalid path";
-    case FileErrorCause::TooManyOpenFiles: return "cannot be written: too many open files";
-    case FileErrorCause::AccessDenied: return "cannot be written: permission denied";
-    case FileErrorCause::InvalidFile: return "cannot be written: invalid file handle";
-    case FileErrorCause::RemoveCurrentDir: return "cannot be written: it is the current folder";
-    case FileErrorCause::DirectoryFull: return "cannot be written: the folder is full";
-    case FileErrorCause::BadSeek: return "cannot be written: seek failed";
-    case FileErrorCause::HardIO: return "cannot be written: input/output error";
-    case FileErrorCause::SharingViolation: return "cannot be written: the file is in use";
-    case FileErrorCause::LockViolation: return "cannot be written: the file is locked";
-    case FileErrorCause::DiskFull: return "cannot be written: the disk is full";
-    case FileErrorCause::EndOfFile: return "cannot be written: past the end of the file";
-  }
-  return "cannot be written";
-}
-
-std::string ReadCauseWords(ReadFailure failure) {
-  switch (failure) {
-    case ReadFailure::EntryCut: return "its record entry lies past the end of the file";
-    case ReadFailure::BadOffset: return "its record entry points 2 GiB or more into the file";
-    case ReadFailure::NoSuchPicture: return "it is past the end of the database";
-    default: return "the database cannot be read";
-  }
-}
-
-constexpr char kPastTheEnd[] = "it lies past the end of the file";
-
-std::string CutShortWords(std::size_t missing) {
-  return "its last " + std::to_string(missing) +
-         " bytes are past the end of the file and show black";
-}
-
 }  // namespace
 
 bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
@@ -96,16 +53,9 @@ bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
     case ReadFailure::CannotOpen:
       Say(name + ": cannot be opened: " + ErrnoWords(file.OpenError()));
       return false;
-    case ReadFailure::NotRegularFile: {
-      const mode_t mode = file.FileMode();
-      const char* kind = S_ISDIR(mode)                      ? "is a folder"
-                         : S_ISFIFO(mode)                   ? "is a FIFO"
-                         : S_ISSOCK(mode)                   ? "is a socket"
-                         : (S_ISCHR(mode) || S_ISBLK(mode)) ? "is a device"
-                                                            : "is not a regular file";
-      Say(name + ": " + kind + ", not a database file");
+    case ReadFailure::NotRegularFile:
+      Say(name + ": " + NotRegularFileWords(file.FileMode()) + ", not a database file");
       return false;
-    }
     case ReadFailure::TooShort:
       Say(name + ": is too short: it ends inside the database header");
       return false;
@@ -172,7 +122,7 @@ void Classify(Result& result, const platform::WriteResult& written, const std::s
     result.outcome = written.cause == platform::FileErrorCause::DiskFull ? Outcome::DiskFull
                                                                          : Outcome::WriteFailed;
     result.subject = QuoteName(path);
-    result.cause = WriteCauseWords(written.cause);
+    result.cause = WriteFailureWords(written);
     result.note.clear();
   }
 }
@@ -211,7 +161,7 @@ Result ExportOne(const Options& options, const CDatabaseFile& database, std::uin
     result.outcome = Outcome::ReadFailed;
     result.subject = QuoteName(options.database);
     result.cause = "picture " + std::to_string(number) + " cannot be read: " +
-                   (failure != ReadFailure::None ? ReadCauseWords(failure) : kPastTheEnd);
+                   (failure != ReadFailure::None ? ReadFailureWords(failure) : PastTheEndWords());
     return result;
   }
   const PictureFile file =
@@ -262,7 +212,8 @@ bool PrepareOutput(const std::string& folder) {
   }
   struct stat info {};
   if (::stat(folder.c_str(), &info) != 0) {
-    Say(name + ": the folder cannot be created: " + ErrnoWords(errno));
+    const int cause = errno;
+    Say(name + ": the folder cannot be created: " + ErrnoWords(cause));
     return false;
   }
   if (!S_ISDIR(info.st_mode)) {
@@ -270,27 +221,91 @@ bool PrepareOutput(const std::string& folder) {
     return false;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    Say(name + ": the folder cannot be written: " + ErrnoWords(errno));
+    const int cause = errno;
+    Say(name + ": the folder cannot be written: " + ErrnoWords(cause));
     return false;
   }
   return true;
 }
 
+namespace {
+
+// Reports the end of an export of `total` pictures of which `taken` were taken, and
+// returns its status (false `synced`: the files written may not be on the disk). Without
+// the memory for the words, says only that.
+int Finish(const Options& options, Reporter& reporter, std::uint64_t total, std::uint64_t taken,
+           bool interrupted, bool synced, ExportRun* run) {
+  try {
+    const bool stopped = interrupted || reporter.stopped;
+    if (taken < total && !stopped) {
+      // Not one worker could get its memory, or the export none.
+      Say(std::to_string(total - taken) + " of " + Plural(total, "picture", "pictures") +
+          " not exported: out of memory");
+      if (reporter.firstReason.empty()) reporter.firstReason = "out of memory";
+    }
+    if (!options.quiet) {
+      const std::string where =
+          options.output == "." ? "the current folder" : QuoteName(options.output);
+      std::string line = std::string(interrupted ? "interrupted: " : "") +
+                         std::to_string(reporter.written) + " of " +
+                         Plural(total, "picture", "pictures") + " written to " + where;
+      if (reporter.cutShort)
+        line += ", " + std::to_string(reporter.cutShort) + " of them cut short";
+      if (reporter.skipped)
+        line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
+      if (reporter.copies)
+        line += "; " + std::to_string(reporter.copies) +
+                (reporter.copies == 1 ? " left out as a copy" : " left out as copies");
+      const std::uint64_t notWritten =
+          total - reporter.written - reporter.skipped - reporter.copies;
+      if (!interrupted && notWritten > 0) {
+        line += "; " + std::to_string(notWritten) + " could not be";
+        if (reporter.stopped) line += " (stopped when the disk filled)";
+        line += ", the first: " + reporter.firstReason;
+      }
+      Say(line);
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("dxr-export: out of memory\n", stderr);
+  }
+  if (run) {
+    run->total = total;
+    run->written = reporter.written;
+    run->skipped = reporter.skipped;
+    run->leftOutAsCopies = reporter.copies;
+  }
+  if (interrupted) return InterruptedStatus();
+  return synced && reporter.written + reporter.skipped + reporter.copies == total &&
+                 reporter.cutShort == 0
+             ? kExitWritten
+             : kExitSomeFailed;
+}
+
+}  // namespace
+
 int Export(const Options& options, ExportRun* run) {
   CDatabaseFile database;
   if (!OpenDatabase(options.database, database)) return kExitUsage;
   const auto count = static_cast<std::uint32_t>(database.ImageCount());
-  if (!IsPictureDatabase(options.database, database)) return kExitUsage;
   std::vector<PictureRange> ranges;
-  if (!Selection(options, count, ranges)) return kExitUsage;
-  if (!PrepareOutput(options.output)) return kExitSomeFailed;
-
-  const std::uint64_t total = cli::PictureTotal(ranges);
   std::vector<std::uint64_t> prefix;
-  std::uint64_t sum = 0;
-  for (const PictureRange& range : ranges) {
-    prefix.push_back(sum);
-    sum += static_cast<std::uint64_t>(range.last) - range.first + 1;
+  // The pictures asked for; all of them until the list says otherwise.
+  std::uint64_t total = options.picturesGiven ? 0 : count;
+  try {
+    if (!IsPictureDatabase(options.database, database)) return kExitUsage;
+    if (!Selection(options, count, ranges)) return kExitUsage;
+    if (!PrepareOutput(options.output)) return kExitSomeFailed;
+    total = cli::PictureTotal(ranges);
+    std::uint64_t sum = 0;
+    for (const PictureRange& range : ranges) {
+      prefix.push_back(sum);
+      sum += static_cast<std::uint64_t>(range.last) - range.first + 1;
+    }
+  } catch (const std::bad_alloc&) {
+    // Not one picture taken: the end an export has when no worker gets its memory.
+    if (total == 0) throw;
+    Reporter none(0);
+    return Finish(options, none, total, 0, false, true, run);
   }
 
   CatchSignals();
@@ -368,7 +383,8 @@ int Export(const Options& options, ExportRun* run) {
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     };
   }
-  const std::uint64_t taken = RunPool(pool);
+  // Without memory for the results not one picture is taken, as when no worker gets its own.
+  const std::uint64_t taken = reporter.Ready() ? RunPool(pool) : 0;
   commit();
   // New files are named without a sync of their own: one sync of the file system makes
   // every file counted as written be on the disk before the summary says so.
@@ -382,45 +398,7 @@ int Export(const Options& options, ExportRun* run) {
   }
   ClearBar();
 
-  const bool interrupted = Interrupted();
-  const bool stopped = interrupted || reporter.stopped;
-  if (taken < total && !stopped) {
-    // Not one worker could get its memory.
-    Say(std::to_string(total - taken) + " of " + Plural(total, "picture", "pictures") +
-        " not exported: out of memory");
-    if (reporter.firstReason.empty()) reporter.firstReason = "out of memory";
-  }
-  if (!options.quiet) {
-    const std::string where =
-        options.output == "." ? "the current folder" : QuoteName(options.output);
-    std::string line = std::string(interrupted ? "interrupted: " : "") +
-                       std::to_string(reporter.written) + " of " +
-                       Plural(total, "picture", "pictures") + " written to " + where;
-    if (reporter.cutShort) line += ", " + std::to_string(reporter.cutShort) + " of them cut short";
-    if (reporter.skipped)
-      line += "; " + std::to_string(reporter.skipped) + " left alone as they exist";
-    if (reporter.copies)
-      line += "; " + std::to_string(reporter.copies) +
-              (reporter.copies == 1 ? " left out as a copy" : " left out as copies");
-    const std::uint64_t notWritten = total - reporter.written - reporter.skipped - reporter.copies;
-    if (!interrupted && notWritten > 0) {
-      line += "; " + std::to_string(notWritten) + " could not be";
-      if (reporter.stopped) line += " (stopped when the disk filled)";
-      line += ", the first: " + reporter.firstReason;
-    }
-    Say(line);
-  }
-  if (run) {
-    run->total = total;
-    run->written = reporter.written;
-    run->skipped = reporter.skipped;
-    run->leftOutAsCopies = reporter.copies;
-  }
-  if (interrupted) return InterruptedStatus();
-  return synced && reporter.written + reporter.skipped + reporter.copies == total &&
-                 reporter.cutShort == 0
-             ? kExitWritten
-             : kExitSomeFailed;
+  return Finish(options, reporter, total, taken, Interrupted(), synced, run);
 }
 
 int List(const Options& options) {
@@ -446,8 +424,9 @@ int List(const Options& options) {
           database.ProbeImage(static_cast<std::uint32_t>(number - 1), &missing);
       if (failure != ReadFailure::None || missing == kPixelBytes) {
         allRead = false;
-        std::printf("%llu does not read: %s\n", static_cast<unsigned long long>(number),
-                    failure != ReadFailure::None ? ReadCauseWords(failure).c_str() : kPastTheEnd);
+        std::printf(
+            "%llu does not read: %s\n", static_cast<unsigned long long>(number),
+            (failure != ReadFailure::None ? ReadFailureWords(failure) : PastTheEndWords()).c_str());
       } else if (missing > 0) {
         std::printf("%llu reads, cut short: %s\n", static_cast<unsigned long long>(number),
                     CutShortWords(missing).c_str());
@@ -456,10 +435,7 @@ int List(const Options& options) {
       }
     }
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say("standard output: cannot be written: " + ErrnoWords(errno));
-    return kExitUsage;
-  }
+  if (!StandardOutputWritten()) return kExitUsage;
   return allRead ? kExitWritten : kExitSomeFailed;
 }
 
@@ -480,7 +456,7 @@ int Thumbnail(const Options& options) {
   const platform::WriteResult written = platform::WriteWholeFile(
       options.thumbnailOut, thumbnail.png.data(), thumbnail.png.size(), ExportWrite(false));
   if (written.Failed()) {
-    Say(QuoteName(options.thumbnailOut) + ": " + WriteCauseWords(written.cause));
+    Say(QuoteName(options.thumbnailOut) + ": " + WriteFailureWords(written));
     return kExitSomeFailed;
   }
   return Interrupted() ? InterruptedStatus() : kExitWritten;

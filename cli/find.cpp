@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/causes.h"
 #include "cli/commands.h"
 #include "cli/database_header.h"
 #include "cli/quote.h"
@@ -26,11 +26,6 @@ namespace cli {
 namespace {
 
 constexpr off_t kHeaderBytes = 78;  // the record count ends the header
-
-std::string Lower(std::string text) {
-  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-  return text;
-}
 
 std::string Joined(const std::string& folder, const char* name) {
   return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -59,7 +54,7 @@ class Walk {
     }
     DIR* folder = ::fdopendir(fd);
     if (!folder) {
-      Say(QuoteName(path) + ": the folder cannot be read: " + Lower(std::strerror(errno)));
+      Say(QuoteName(path) + ": the folder cannot be read: " + ErrnoWords(errno));
       ::close(fd);
       return;
     }
@@ -69,8 +64,7 @@ class Walk {
       errno = 0;
       const dirent* entry = ::readdir(folder);
       if (!entry) {
-        if (errno != 0)
-          Say(QuoteName(path) + ": the folder cannot be read: " + Lower(std::strerror(errno)));
+        if (errno != 0) Say(QuoteName(path) + ": the folder cannot be read: " + ErrnoWords(errno));
         break;
       }
       const char* name = entry->d_name;
@@ -90,7 +84,7 @@ class Walk {
       const int innerFd =
           ::openat(::dirfd(folder), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (innerFd < 0) {
-        Say(QuoteName(inner) + ": the folder cannot be read: " + Lower(std::strerror(errno)));
+        Say(QuoteName(inner) + ": the folder cannot be read: " + ErrnoWords(errno));
         continue;
       }
       Folder(innerFd, inner);
@@ -102,7 +96,7 @@ class Walk {
   void Root(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-      Say(QuoteName(path) + ": cannot be looked in: " + Lower(std::strerror(errno)));
+      Say(QuoteName(path) + ": cannot be looked in: " + ErrnoWords(errno));
       return;
     }
     if (S_ISREG(info.st_mode)) {
@@ -115,7 +109,7 @@ class Walk {
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-      Say(QuoteName(path) + ": the folder cannot be read: " + Lower(std::strerror(errno)));
+      Say(QuoteName(path) + ": the folder cannot be read: " + ErrnoWords(errno));
       return;
     }
     Folder(fd, path);
@@ -138,10 +132,7 @@ int Find(const Options& options) {
   std::sort(walk.found.begin(), walk.found.end());
   walk.found.erase(std::unique(walk.found.begin(), walk.found.end()), walk.found.end());
   for (const auto& database : walk.found) std::printf("%s\n", database.second.c_str());
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Say("standard output: cannot be written: " + Lower(std::strerror(errno)));
-    return kExitUsage;
-  }
+  if (!StandardOutputWritten()) return kExitUsage;
   if (!options.quiet) {
     const std::size_t n = walk.found.size();
     Say(std::to_string(n) + (n == 1 ? " picture database" : " picture databases") +

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "cli/causes.h"
 #include "cli/quote.h"
 #include "cli/report.h"
 #include "platform/file_writer.h"
@@ -214,8 +215,10 @@ bool Write(const std::string& folder, const std::string& name, const std::string
   const std::string path = folder.back() == '/' ? folder + name : folder + "/" + name;
   platform::WriteOptions options;
   options.followLink = false;  // a link at a page's name is replaced, never followed
-  if (!platform::WriteWholeFile(path, text.data(), text.size(), options).Failed()) return true;
-  Say(QuoteName(path) + ": cannot be written");
+  const platform::WriteResult written =
+      platform::WriteWholeFile(path, text.data(), text.size(), options);
+  if (!written.Failed()) return true;
+  Say(QuoteName(path) + ": " + WriteFailureWords(written));
   return false;
 }
 

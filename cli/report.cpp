@@ -1,8 +1,11 @@
 #include "cli/report.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <utility>
+
+#include "cli/causes.h"
 
 namespace cli {
 namespace {
@@ -60,7 +63,23 @@ void ClearBar() {
   ClearBarLocked();
 }
 
-Reporter::Reporter(std::uint64_t total) : m_arrived(static_cast<std::size_t>(total), false) {}
+bool StandardOutputWritten() {
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return true;
+  // A flush that failed sets errno; an earlier failed write left its own behind.
+  const int cause = errno;
+  Say("standard output: cannot be written" + (cause != 0 ? ": " + ErrnoWords(cause) : ""));
+  return false;
+}
+
+Reporter::Reporter(std::uint64_t total) {
+  try {
+    m_arrived.resize(static_cast<std::size_t>(total), false);
+    m_ready = true;
+  } catch (const std::bad_alloc&) {
+    std::vector<bool>().swap(m_arrived);
+  }
+}
 
 void Reporter::Add(std::uint64_t k, Result&& result) {
   std::lock_guard<std::mutex> lock(m_mutex);

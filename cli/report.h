@@ -19,6 +19,9 @@ void UsageError(const std::string& text);
 void DrawBar(std::uint64_t done, std::uint64_t total, double seconds);
 // Clears the progress bar, if one is shown.
 void ClearBar();
+// Flushes standard output; false, after saying why, when anything written to it was lost
+// (a full disk, a closed pipe, /dev/full), as a command-line tool must check at its end.
+bool StandardOutputWritten();
 
 // What became of one picture of an export.
 enum class Outcome {
@@ -43,11 +46,13 @@ struct Result {
 // Collects the workers' results and reports each in picture order.
 class Reporter {
  public:
+  // Takes the memory for `total` results at once; Ready() says whether there was enough.
   explicit Reporter(std::uint64_t total);
+  bool Ready() const { return m_ready; }
 
-  // The result for the k-th picture (from 0) of the export. Only a result with something
-  // to say that comes before those ahead of it is kept, until they come; should that
-  // find no memory, it is said at once.
+  // The result for the k-th picture (from 0) of the export; only once Ready(). Only a
+  // result with something to say that comes before those ahead of it is kept, until they
+  // come; should that find no memory, it is said at once.
   void Add(std::uint64_t k, Result&& result);
   std::uint64_t Done();
 
@@ -68,6 +73,7 @@ class Reporter {
   std::map<std::uint64_t, Result> m_waiting;
   std::uint64_t m_next = 0;
   std::uint64_t m_done = 0;
+  bool m_ready = false;
 };
 
 }  // namespace cli

@@ -192,6 +192,63 @@ DecodePlainBitmap(const std::uint8_t* data, int width, int height) {
   return image;
 }
 
+// What Qt's reader is given for the bitmap file `bytes`: the bytes themselves, or a copy
+// made whole, or nothing (false) for bytes the picture object refuses.
+//
+// Qt leaves every pixel it does not read as whatever memory it was given: the rows past
+// the end of a file cut short, and the pixels an RLE-compressed bitmap skips or never
+// reaches. So only bitmap files are decoded, uncompressed ones only (the image database
+// builds nothing else); their missing pixel bytes, from where the file ends to the end
+// of the top row, read as byte 255, as the database reader reads bytes past the end of a
+// database: colour 255 of an 8-bit bitmap's table, black in the database's own. A file
+// cut short before its pixels begin is refused.
+bool WholeBitmap(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& whole) {
+  whole.clear();
+  const std::size_t size = bytes.size();
+  if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+  const std::uint8_t* data = bytes.data();
+  const std::uint32_t header = Little32(data + 14);
+  std::int64_t width = 0, height = 0;
+  std::uint32_t bits = 0;
+  if (header == 12) {  // the old core header: 16-bit sizes, never compressed
+    width = Little16(data + 18);
+    height = Little16(data + 20);
+    bits = Little16(data + 24);
+  } else {
+    if (header < 40 || size < 34) return false;
+    width = static_cast<std::int32_t>(Little32(data + 18));
+    height = static_cast<std::int32_t>(Little32(data + 22));
+    bits = Little16(data + 28);
+    const std::uint32_t compression = Little32(data + 30);
+    if (compression != 0 && compression != 3) return false;  // plain or bit fields only
+  }
+  if (height < 0) height = -height;
+  if (width <= 0 || height <= 0 || bits == 0 || bits > 32) return false;
+  const std::int64_t stride = (width * bits + 31) / 32 * 4;
+  const std::int64_t offset = Little32(data + 10);  // where the pixels begin
+  const auto have = static_cast<std::int64_t>(size);
+  if (offset < 14 + std::int64_t{header}) {
+    // Where Qt takes the pixels to begin is not told: only a file with room for the
+    // largest colour table and the bit-field masks before them is certainly whole.
+    return have >= 14 + std::int64_t{header} + 12 + 256 * 4 + stride * height;
+  }
+  const std::int64_t needed = offset + stride * height;
+  if (have >= needed) return true;
+  if (have < offset) return false;  // cut before the pixels begin
+  // A picture Qt would not make anyway (it refuses images of more than 256 MiB).
+  constexpr std::int64_t kMostBytes = std::int64_t{256} << 20;
+  if (needed > kMostBytes) return false;
+  try {
+    whole.reserve(static_cast<std::size_t>(needed));
+    whole.assign(bytes.begin(), bytes.end());
+    whole.resize(static_cast<std::size_t>(needed), 0xFF);
+  } catch (const std::bad_alloc&) {
+    whole.clear();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -233,9 +290,10 @@ struct CPicture::PlatformPicture {
 CPicture::CPicture() = default;
 CPicture::~CPicture() = default;
 
-// A picture Qt cannot decode is refused without a message: the object stays empty and
-// has nothing to draw or save. Qt gives no refusal that corresponds to the platform
-// picture lacking its interface, so "IPicture interface is not supported\t" never shows.
+// Bytes that are not a bitmap file Qt can decode whole (see WholeBitmap) are refused
+// without a message: the object stays empty and has nothing to draw or save. Qt gives no refusal
+// that corresponds to the platform picture lacking its interface, so "IPicture interface is not
+// supported\t" never shows.
 bool CPicture::LoadFromMemory(const void* data, std::int32_t size) {
   m_picture.reset();
   if (size < 0) {  // no block of that many bytes can be had
@@ -260,7 +318,10 @@ bool CPicture::LoadFromMemory(const void* data, std::int32_t size) {
   picture->plain =
       IsPlainBitmap(picture->bytes.data(), picture->bytes.size(), picture->width, picture->height);
   if (!picture->plain) {
-    const QImage decoded = QImage::fromData(picture->bytes.data(), size);
+    std::vector<std::uint8_t> whole;
+    if (!WholeBitmap(picture->bytes, whole)) return false;
+    const std::vector<std::uint8_t>& read = whole.empty() ? picture->bytes : whole;
+    const QImage decoded = QImage::fromData(read.data(), static_cast<int>(read.size()), "BMP");
     if (decoded.isNull()) return false;
     picture->image = decoded.convertToFormat(QImage::Format_RGB32);
     if (picture->image.isNull()) return false;

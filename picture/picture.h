@@ -21,8 +21,9 @@ class CPicture {
   CPicture(const CPicture&) = delete;
   CPicture& operator=(const CPicture&) = delete;
 
-  // Copies `size` bytes from `data` and decodes them; true when a picture was made. Bytes
-  // Qt cannot decode leave the object empty, without a message.
+  // Copies `size` bytes from `data` and decodes them; true when a picture was made. Only
+  // uncompressed bitmap files are decoded: other bytes leave the object empty, without a
+  // message. The missing pixel bytes of a bitmap cut short read as byte 255.
   bool LoadFromMemory(const void* data, std::int32_t size);
 
   // Sets m_width and m_height to the picture's size in the context's pixels (a printing

@@ -160,12 +160,22 @@ class TemporaryName {
   TemporarySlot* m_slot = nullptr;
 };
 
-WriteResult Failure(FileErrorCause cause, WriteStage stage, std::string fileName) {
+WriteResult Failure(FileErrorCause cause, WriteStage stage, std::string fileName, int error) {
   WriteResult result;
   result.cause = cause;
   result.stage = stage;
   result.fileName = std::move(fileName);
+  result.error = error;
   return result;
+}
+
+// The failure of a system call that set errno to `error`.
+WriteResult Failure(int error, WriteStage stage, std::string fileName) {
+  return Failure(CauseFromErrno(error), stage, std::move(fileName), error);
+}
+// The same for a call that creates a file.
+WriteResult CreateFailure(int error, std::string fileName) {
+  return Failure(CauseFromCreateErrno(error), WriteStage::Open, std::move(fileName), error);
 }
 
 WriteResult LeftAlone() {
@@ -188,7 +198,7 @@ bool WriteNewFile(const std::string& folder, const std::string& target, const vo
   if (fd < 0) return false;
   if (const int error = WriteAll(fd, data, size)) {
     ::close(fd);
-    result = Failure(CauseFromErrno(error), WriteStage::Write, FullPath(path));
+    result = Failure(error, WriteStage::Write, FullPath(path));
     return true;
   }
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -204,7 +214,7 @@ bool WriteNewFile(const std::string& folder, const std::string& target, const vo
   if (::close(fd) != 0 && errno != EINTR) {
     const int error = errno;
     ::unlink(target.c_str());
-    result = Failure(CauseFromErrno(error), WriteStage::Close, std::string());
+    result = Failure(error, WriteStage::Close, std::string());
     return true;
   }
   result = WriteResult();
@@ -321,19 +331,19 @@ std::vector<std::pair<std::uint64_t, WriteResult>> ReplaceBatch::Commit() {
     Entry& entry = *entries[k];
     WriteResult result;
     if (errors[k] != 0) {
-      result = Failure(CauseFromErrno(errors[k]), WriteStage::Write, entry.fullPath);
+      result = Failure(errors[k], WriteStage::Write, entry.fullPath);
     } else if (entry.onlyIfFree) {
       const int error = NameIfFree(entry.file.folder, entry.file.name.c_str(), entry.target);
       if (error == EEXIST) {
         result = LeftAlone();
       } else if (error != 0) {
-        result = Failure(CauseFromErrno(error), WriteStage::Close, std::string());
+        result = Failure(error, WriteStage::Close, std::string());
       } else {
         entry.file.Keep();
       }
     } else if (::renameat(entry.file.folder, entry.file.name.c_str(), AT_FDCWD,
                           entry.target.c_str()) != 0) {
-      result = Failure(CauseFromErrno(errno), WriteStage::Close, std::string());
+      result = Failure(errno, WriteStage::Close, std::string());
     } else {
       entry.file.Keep();
     }
@@ -378,7 +388,7 @@ void RemoveTemporaryFiles() {
 
 WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_t size,
                            const WriteOptions& options) {
-  if (path.empty()) return Failure(FileErrorCause::BadPath, WriteStage::Open, path);
+  if (path.empty()) return Failure(FileErrorCause::BadPath, WriteStage::Open, path, ENOENT);
   // Most files written are new: that is tried first, without looking the name up. A name
   // that is taken (a file, a folder, a link) fails to link and goes the long way below.
   // In a batch that replaces files, the name is looked up first: writing an unnamed file
@@ -404,17 +414,20 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     } else if (errno == ENOENT) {
       target.path = path;
     } else {
-      return Failure(CauseFromErrno(errno), WriteStage::Open, path);
+      const int error = errno;  // before the name is copied
+      return Failure(error, WriteStage::Open, path);
     }
   } else if (const int error = ResolveTarget(path, target)) {
-    return Failure(CauseFromErrno(error), WriteStage::Open, path);
+    return Failure(error, WriteStage::Open, path);
   }
   if (target.exists) {
     if (!S_ISREG(target.info.st_mode)) {
-      return Failure(FileErrorCause::AccessDenied, WriteStage::Open, path);
+      return Failure(FileErrorCause::AccessDenied, WriteStage::Open, path,
+                     S_ISDIR(target.info.st_mode) ? EISDIR : EPERM);
     }
     if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-      return Failure(CauseFromErrno(errno), WriteStage::Open, path);
+      const int error = errno;  // before the name is copied
+      return Failure(error, WriteStage::Open, path);
     }
   }
 
@@ -431,7 +444,8 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
   TemporaryFile& temporary = entry->file;
   temporary.folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (temporary.folder < 0) {
-    return Failure(CauseFromCreateErrno(errno), WriteStage::Open, path);
+    const int error = errno;  // before the name is copied
+    return CreateFailure(error, path);
   }
   // The temporary name does not grow with the target's, so it fits wherever the target does.
   for (int attempt = 0; attempt < 100 && temporary.fd < 0; ++attempt) {
@@ -440,7 +454,7 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     if (g_removing.load()) {  // the process is ending
       g_making.fetch_sub(1);
       temporary.Abandon();
-      return Failure(FileErrorCause::Generic, WriteStage::Open, path);
+      return Failure(FileErrorCause::Generic, WriteStage::Open, path, 0);
     }
     temporary.registered.Set(temporary.folder, name);  // before the file exists
     temporary.fd =
@@ -451,12 +465,12 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     } else if (errno != EEXIST) {
       const int error = errno;
       temporary.Abandon();
-      return Failure(CauseFromCreateErrno(error), WriteStage::Open, path);
+      return CreateFailure(error, path);
     }
   }
   if (temporary.fd < 0) {
     temporary.Abandon();
-    return Failure(FileErrorCause::Generic, WriteStage::Open, path);
+    return Failure(FileErrorCause::Generic, WriteStage::Open, path, 0);
   }
 
   if (target.exists) {
@@ -470,7 +484,7 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
   }
 
   if (const int error = WriteAll(temporary.fd, data, size)) {
-    return Failure(CauseFromErrno(error), WriteStage::Write, fullPath);
+    return Failure(error, WriteStage::Write, fullPath);
   }
   // Only a file RemoveTemporaryFiles can find waits in a batch; the others are named now.
   if (options.batch && temporary.registered.Registered()) {
@@ -478,7 +492,7 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     const int closed = ::close(temporary.fd);
     temporary.fd = -1;
     if (closed != 0 && errno != EINTR) {
-      return Failure(CauseFromErrno(errno), WriteStage::Close, std::string());
+      return Failure(errno, WriteStage::Close, std::string());
     }
     entry->target = target.path;
     entry->folderPath = folderPath;
@@ -491,21 +505,24 @@ WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_
     return pending;
   }
   if (::fsync(temporary.fd) != 0) {
-    return Failure(CauseFromErrno(errno), WriteStage::Write, fullPath);
+    const int error = errno;  // before the name is copied
+    return Failure(error, WriteStage::Write, fullPath);
   }
   // On Linux an interrupted close has closed the descriptor all the same.
   const int closed = ::close(temporary.fd);
   temporary.fd = -1;
   if (closed != 0 && errno != EINTR) {
-    return Failure(CauseFromErrno(errno), WriteStage::Close, std::string());
+    const int error = errno;  // before the name is copied
+    return Failure(error, WriteStage::Close, std::string());
   }
   if (options.onlyIfFree) {
     const int error = NameIfFree(temporary.folder, temporary.name.c_str(), target.path);
     if (error == EEXIST) return LeftAlone();
-    if (error != 0) return Failure(CauseFromErrno(error), WriteStage::Close, std::string());
+    if (error != 0) return Failure(error, WriteStage::Close, std::string());
   } else if (::renameat(temporary.folder, temporary.name.c_str(), AT_FDCWD, target.path.c_str()) !=
              0) {
-    return Failure(CauseFromErrno(errno), WriteStage::Close, std::string());
+    const int error = errno;  // before the name is copied
+    return Failure(error, WriteStage::Close, std::string());
   }
   temporary.Keep();
   SyncFolder(folderPath);

@@ -51,13 +51,17 @@ struct WriteResult {
   std::string fileName;
   bool leftAlone = false;  // onlyIfFree and the name was taken: nothing was written
   bool pending = false;    // written into the batch: its result comes from Commit
+  // The system's error number behind `cause`, for a message in the system's words; 0 when
+  // the failure has none (an empty path, no temporary name left to try).
+  int error = 0;
 
   bool Failed() const { return stage != WriteStage::None; }
 };
 
 // Writes `size` bytes from `data` to `path`, creating the file (mode 0666 less the umask)
 // or replacing it (its permissions kept). An existing target that is not a regular file,
-// or that we may not write, is refused as access denied. A failed write removes its
+// or that we may not write, is refused as access denied (error EISDIR for a folder, EPERM
+// for anything else not a regular file). A failed write removes its
 // temporary file and leaves an old file as it was.
 WriteResult WriteWholeFile(const std::string& path, const void* data, std::size_t size,
                            const WriteOptions& options = {});

@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 
 bool g_clearing = true;
+thread_local unsigned long t_requests = 0;
 
 #ifdef DXR_X86_64_AVX_CHECKED
 // Compiled for AVX, so run only once the CPU is known to have it.
@@ -19,6 +20,7 @@ __attribute__((target("avx"))) void ZeroUpperHalves() { _mm256_zeroupper(); }
 }  // namespace
 
 bool ClearUpperVectorState() {
+  if (g_clearing) ++t_requests;
 #ifdef DXR_X86_64_AVX_CHECKED
   // True only where the CPU has AVX and the system saves its registers.
   static const bool hasAvx = __builtin_cpu_supports("avx");
@@ -31,5 +33,7 @@ bool ClearUpperVectorState() {
 }
 
 void SetUpperVectorStateClearing(bool enabled) { g_clearing = enabled; }
+
+unsigned long UpperVectorStateClearRequests() { return t_requests; }
 
 }  // namespace platform

@@ -16,4 +16,8 @@ bool ClearUpperVectorState();
 // Lets ClearUpperVectorState do nothing, so that tests can draw the plain way too.
 void SetUpperVectorStateClearing(bool enabled);
 
+// How many times ClearUpperVectorState has been called on this thread while enabled,
+// on any CPU: for tests to see that the drawing asks for it where it must.
+unsigned long UpperVectorStateClearRequests();
+
 }  // namespace platform

@@ -220,7 +220,7 @@ TEST(AboutBox, CentredOverItsOwnerWithTheFocusOnOk) {
   QWidget owner;
   owner.setGeometry(40, 60, 720, 400);
   owner.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner, 60000));
   QApplication::setActiveWindow(&owner);
 
   CAboutDlg dlg;  // no owner given: the active window

@@ -2,13 +2,20 @@
 // the program's exit codes and streams, and opening a named file once the window is up.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -159,19 +166,26 @@ TEST(CommandLine, ProgramPrintsAndExitsWithoutADisplay) {
   }
 }
 
-// Runs the built program in an environment of `variables` only.
-ProgramRun RunInEnvironment(const QString& program, const QStringList& arguments,
-                            const std::vector<std::pair<QString, QString>>& variables) {
-  QProcess process;
+// A process started in an environment of `variables` only.
+void StartInEnvironment(QProcess& process, const QString& program, const QStringList& arguments,
+                        const std::vector<std::pair<QString, QString>>& variables) {
   QProcessEnvironment environment;
   environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
   for (const auto& variable : variables) environment.insert(variable.first, variable.second);
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
+}
+
+// Limits that only keep a test that goes wrong from hanging: the waits end at the event.
+constexpr int kGuardMs = 60000;
+
+// Runs the built program in an environment of `variables` only, to its end.
+ProgramRun RunInEnvironment(const QString& program, const QStringList& arguments,
+                            const std::vector<std::pair<QString, QString>>& variables) {
+  QProcess process;
+  StartInEnvironment(process, program, arguments, variables);
   ProgramRun run;
-  // A program that shows its window does not end: it is up after a few seconds, and then
-  // stopped.
-  if (!process.waitForFinished(4000)) {
+  if (!process.waitForFinished(kGuardMs)) {
     process.kill();
     process.waitForFinished();
     run.err = process.readAllStandardError().toStdString();
@@ -183,18 +197,58 @@ ProgramRun RunInEnvironment(const QString& program, const QStringList& arguments
   return run;
 }
 
+// Starts the built program with the database `file` to open, in an environment of
+// `variables` only, and waits until its window is up: the program opens a named file
+// only once its window shows, so the first open of the file is the sign. Then ends it.
+// True when the window came up; false, with what it said, when the program ended first.
+bool TheWindowComesUp(const QString& program, const std::string& file,
+                      const std::vector<std::pair<QString, QString>>& variables,
+                      std::string& said) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0 || ::inotify_add_watch(watch, file.c_str(), IN_OPEN) < 0) {
+    said = std::string("inotify: ") + std::strerror(errno);
+    if (watch >= 0) ::close(watch);
+    return false;
+  }
+  QProcess process;
+  StartInEnvironment(process, program, {QString::fromStdString(file)}, variables);
+  bool opened = false;
+  QElapsedTimer guard;
+  guard.start();
+  while (!opened && guard.elapsed() < kGuardMs) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 50) > 0) {
+      alignas(inotify_event) char events[4096];
+      opened = ::read(watch, events, sizeof events) > 0;
+    }
+    // Lets QProcess notice an end; returns at once while the program runs.
+    if (!opened && process.waitForFinished(0)) break;
+    if (!opened && process.state() == QProcess::NotRunning) break;
+  }
+  ::close(watch);
+  const bool up = opened && process.state() != QProcess::NotRunning;
+  if (process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished();
+  }
+  said = process.readAllStandardError().toStdString();
+  if (!opened && guard.elapsed() >= kGuardMs) said += "(no window after a minute)";
+  return up;
+}
+
 // An X server of our own, when Xvfb is there; nothing when it is not.
 class VirtualScreen {
  public:
   VirtualScreen() {
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb"))) return;
     // The server picks a free display itself and writes its number: no race with another
-    // server starting at the same time.
+    // server starting at the same time. Without -noreset it would reset as the last
+    // program leaves, and turn away the next one for a moment.
     m_server.start(QStringLiteral("/usr/bin/Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
+                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
     QByteArray number;
-    while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+    while (!number.contains('\n') && m_server.waitForReadyRead(kGuardMs))
       number += m_server.readAllStandardOutput();
     bool ok = false;
     const int n = number.trimmed().toInt(&ok);
@@ -215,6 +269,14 @@ class VirtualScreen {
     }
   }
   const QString& Name() const { return m_name; }
+  // What became of the server, for a failure's message.
+  std::string State() {
+    if (m_server.state() != QProcess::Running || m_server.waitForFinished(0)) {
+      return " (the X server " + m_name.toStdString() +
+             " has ended: " + m_server.readAllStandardError().toStdString() + ")";
+    }
+    return " (the X server " + m_name.toStdString() + " is running)";
+  }
 
  private:
   QProcess m_server;
@@ -270,17 +332,20 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysSoInOneLineAndExits1) {
 
 TEST(CommandLine, APlatformOrDisplayThatCanBeUsedStartsTheWindow) {
   const QString program = QStringLiteral(DXR_READER_PROGRAM);
+  fixture::TempDir dir;
+  const std::string file = dir.Write("db.PDB", SolidDatabase(2));
+  std::string said;
   // The user's choice of platform is kept, with no display named at all.
-  const ProgramRun offscreen = RunInEnvironment(program, {}, {{"QT_QPA_PLATFORM", "offscreen"}});
-  EXPECT_EQ(offscreen.exitCode, -1) << "it ended: " << offscreen.err;
-  const VirtualScreen screen;
+  EXPECT_TRUE(TheWindowComesUp(program, file, {{"QT_QPA_PLATFORM", "offscreen"}}, said))
+      << "it ended: " << said;
+  VirtualScreen screen;
   if (screen.Name().isEmpty()) GTEST_SKIP() << "no Xvfb to start an X display with";
-  const ProgramRun x = RunInEnvironment(program, {}, {{"DISPLAY", screen.Name()}});
-  EXPECT_EQ(x.exitCode, -1) << "it ended: " << x.err;
+  EXPECT_TRUE(TheWindowComesUp(program, file, {{"DISPLAY", screen.Name()}}, said))
+      << "it ended: " << said << screen.State();
   // An unreachable Wayland display beside a reachable X display: the window goes to X.
-  const ProgramRun both =
-      RunInEnvironment(program, {}, {{"DISPLAY", screen.Name()}, {"WAYLAND_DISPLAY", "wayland-9"}});
-  EXPECT_EQ(both.exitCode, -1) << "it ended: " << both.err;
+  EXPECT_TRUE(TheWindowComesUp(
+      program, file, {{"DISPLAY", screen.Name()}, {"WAYLAND_DISPLAY", "wayland-9"}}, said))
+      << "it ended: " << said << screen.State();
 }
 
 TEST(CommandLine, TheLowercaseLinkSpeaksWithTheProgramsName) {

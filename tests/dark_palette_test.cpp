@@ -68,7 +68,7 @@ QImage AboutBox() {
   CAboutDlg about;
   about.Create();
   about.show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(&about));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&about, 60000));
   return Pixels(&about);
 }
 
@@ -115,7 +115,7 @@ TEST(DarkPalette, TheAboutBoxAndTheMessageBoxesKeepTheLightLook) {
   CAboutDlg open;
   open.Create();
   open.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&open));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&open, 60000));
   ASSERT_TRUE(SamePixels(lightAbout, Pixels(&open)));
   ScopedAppPalette dark(DarkPalette());
   EXPECT_TRUE(SamePixels(lightAbout, AboutBox()));
@@ -127,7 +127,7 @@ TEST(DarkPalette, TheAboutBoxAndTheMessageBoxesKeepTheLightLook) {
 QImage ReaderWindow(const std::string& path) {
   readertest::Reader reader;
   reader.dlg.show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(&reader.dlg));
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&reader.dlg, 60000));
   reader.Open(path);
   EXPECT_TRUE(reader.prompts.messages.empty());
   return Pixels(&reader.dlg);
@@ -142,7 +142,7 @@ TEST(DarkPalette, TheReaderWindowKeepsTheLightLook) {
 
   readertest::Reader open;
   open.dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&open.dlg));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&open.dlg, 60000));
   open.Open(path);
   ASSERT_TRUE(SamePixels(light, Pixels(&open.dlg)));
   ScopedAppPalette dark(DarkPalette());

@@ -126,6 +126,14 @@ std::string StartFailureText(const std::string& program, const StartFailure& fai
          stage + ": " + std::strerror(failure.error);
 }
 
+// Only for a child that hangs: the slowest run takes a fraction of it, ThreadSanitizer's
+// many times what it takes otherwise.
+#if defined(__SANITIZE_THREAD__)
+constexpr unsigned kChildGuardSeconds = 900;
+#else
+constexpr unsigned kChildGuardSeconds = 120;
+#endif
+
 // Starts `program` (dxr-export) with stdout and stderr going to files; returns its pid.
 // A child that cannot start fails the test, saying why.
 pid_t Start(std::vector<std::string> args, const std::string& outFile, const std::string& errFile,
@@ -138,7 +146,7 @@ pid_t Start(std::vector<std::string> args, const std::string& outFile, const std
   }
   const pid_t child = ::fork();
   if (child == 0) {
-    ::alarm(120);  // a hang ends the child instead of the test run
+    ::alarm(kChildGuardSeconds);  // a hang ends the child instead of the test run
     g_startReport = report[1];
     const int in = ::open("/dev/null", O_RDONLY);
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -726,7 +734,7 @@ TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
     const Ran ran = Run({"-j", jobs, "-o", folder, database}, limit);
     EXPECT_EQ(ran.status, 1);
     const std::string third = folder + "/DaubrixImage3.png";
-    const std::string message = "dxr-export: " + third + ": cannot be written: the disk is full\n";
+    const std::string message = "dxr-export: " + third + ": cannot be written: file too large\n";
     EXPECT_EQ(ran.err.substr(0, message.size()), message);
     const std::set<std::string> names = Listing(folder);
     EXPECT_EQ(names.count("DaubrixImage1.png"), 1u);
@@ -741,7 +749,7 @@ TEST_F(DxrExportTest, DiskThatFillsStopsAtTheFileThatDidNotFit) {
       EXPECT_EQ(names, Names("DaubrixImage", {1, 2}, ".png"));
       EXPECT_EQ(ran.err, message + "dxr-export: 2 of 5 pictures written to " + folder +
                              "; 3 could not be (stopped when the disk filled), the first: " +
-                             third + ": cannot be written: the disk is full\n");
+                             third + ": cannot be written: file too large\n");
     }
   }
 }
@@ -954,6 +962,132 @@ TEST_F(DxrExportTest, HelpAndVersion) {
   const Ran version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "dxr-export (DXR Reader) " DXR_PROJECT_VERSION "\n");
+
+  // Output that is lost is an error, as for any command-line tool: one line, status 1.
+  struct Lost {
+    const char* what;
+    ChildSetup setup;
+    const char* why;
+  };
+  const Lost losts[] = {
+      {"a full disk",
+       [] {
+         const int full = ::open("/dev/full", O_WRONLY);
+         if (full >= 0) ::dup2(full, 1);
+       },
+       "no space left on device"},
+      {"a closed standard output", [] { ::close(1); }, "bad file descriptor"},
+  };
+  for (const Lost& lost : losts) {
+    for (const char* option : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(lost.what) + " " + option);
+      const Ran ran = Run({option}, lost.setup);
+      EXPECT_EQ(ran.status, 1);
+      EXPECT_EQ(ran.err,
+                std::string("dxr-export: standard output: cannot be written: ") + lost.why + "\n");
+    }
+  }
+}
+
+TEST_F(DxrExportTest, ATightAddressSpaceEndsWithTheOutOfMemorySummaryNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime needs far more address space than is given here";
+#else
+  // As many pictures as a database holds: the first in the file, the others past its end
+  // (those from 2 GiB on with an entry that cannot be sought), so that all but the first
+  // fail at once, and only the memory kept for every picture's result grows with them.
+  constexpr std::uint32_t kPictures = 32767;
+  DatabaseBuilder builder;
+  builder.AddPicture(fixture::PatternPicture(1)).RecordCount(2 * kPictures);
+  const std::uint32_t end = 78 + 8 * 2 * kPictures + 2 + 81920;
+  for (std::uint32_t n = 1; n < kPictures; ++n) builder.Entry(2 * n, end + (n - 1) * 81920u);
+  const std::string database = dir.Write("db.pdb", builder.Build());
+  const std::string total = std::to_string(kPictures);
+  const std::string summary = "dxr-export: 1 of " + total + " pictures written to " + Out() + "; " +
+                              std::to_string(kPictures - 1) +
+                              " could not be, the first: " + database +
+                              ": picture 2 cannot be read: it lies past the end of the file\n";
+  auto lastLine = [](const std::string& text) {
+    const std::size_t last =
+        text.size() < 2 ? std::string::npos : text.rfind('\n', text.size() - 2);
+    return text.substr(last == std::string::npos ? 0 : last + 1);
+  };
+  ASSERT_EQ(lastLine(Run({"-f", "bmp", "-o", Out(), database}).err), summary);
+
+  // From a limit under which the program cannot run at all, up in steps of 128 KiB to one
+  // under which the export ends as it does with memory enough.
+  int tried = 0;
+  bool enough = false;
+  for (rlim_t kib = 4096; kib <= 64 * 1024 && !enough; kib += 128) {
+    const ChildSetup limit = [kib] {
+      const rlimit little{kib * 1024, kib * 1024};
+      ::setrlimit(RLIMIT_AS, &little);
+    };
+    // A limit under which not even one picture can be exported leaves the program no room
+    // to run at all (not even for the exception that would say so).
+    const std::string probe = dir.File("probe");
+    if (Run({"-q", "-f", "bmp", "-p", "1", "-o", probe, database}, limit).status != 0) continue;
+    std::filesystem::remove_all(probe);
+    SCOPED_TRACE(std::to_string(kib) + " KiB");
+    std::filesystem::remove_all(Out());
+    const Ran ran = Run({"-f", "bmp", "-o", Out(), database}, limit);
+    ++tried;
+    ASSERT_LT(ran.status, 256) << "ended by signal " << ran.status - 256 << ": "
+                               << lastLine(ran.err);
+    ASSERT_EQ(ran.status, 1) << lastLine(ran.err);
+    const std::string line = lastLine(ran.err);
+    if (line == summary) {
+      enough = true;
+      break;
+    }
+    // Short of memory: the summary counts what was written and says why the rest was not.
+    const std::size_t written = fixture::FileExists(Out()) ? Listing(Out()).size() : 0;
+    const std::string head = "dxr-export: " + std::to_string(written) + " of " + total +
+                             " pictures written to " + Out() + "; " +
+                             std::to_string(kPictures - written) + " could not be, the first: ";
+    EXPECT_EQ(line.rfind(head, 0), 0u) << line;
+    EXPECT_NE(ran.err.find("out of memory"), std::string::npos) << line;
+  }
+  EXPECT_GT(tried, 0) << "the program never ran";
+  EXPECT_TRUE(enough) << "the export never got the memory it needs";
+#endif
+}
+
+TEST_F(DxrExportTest, AWriteThatFailsSaysTheSystemsCause) {
+  const std::string database = dir.Write(
+      "db.pdb", DatabaseBuilder::Standard({fixture::PatternPicture(1), fixture::SolidPicture(2)}));
+  // A folder where a picture's file goes: that one fails, the other is written.
+  ASSERT_EQ(::mkdir(Out().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(Out("DaubrixImage1.png").c_str(), 0755), 0);
+  const Ran folder = Run({"-q", "-o", Out(), database});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            "dxr-export: " + Out("DaubrixImage1.png") + ": cannot be written: is a folder\n");
+  EXPECT_TRUE(fixture::FileExists(Out("DaubrixImage2.png")));
+  const Ran thumbnail = Run({"--thumbnail", "64", database, Out("DaubrixImage1.png")});
+  EXPECT_EQ(thumbnail.status, 1);
+  EXPECT_EQ(thumbnail.err,
+            "dxr-export: " + Out("DaubrixImage1.png") + ": cannot be written: is a folder\n");
+
+  // A file system mounted read-only.
+  const std::string readOnly = dir.File("ro");
+  ASSERT_EQ(::mkdir(readOnly.c_str(), 0755), 0);
+  const fixture::Tmpfs disk(readOnly, "size=1m", MS_RDONLY);
+  if (!disk.Mounted()) {
+    GTEST_SKIP() << "mounting a read-only file system needs root: " << std::strerror(disk.Error());
+  }
+  const Ran small = Run({"--thumbnail", "64", database, readOnly + "/t.png"});
+  EXPECT_EQ(small.status, 1);
+  EXPECT_EQ(small.err,
+            "dxr-export: " + readOnly + "/t.png: cannot be written: read-only file system\n");
+  const Ran all = Run({"-q", "-p", "2", "-o", readOnly, database});
+  EXPECT_EQ(all.status, 1);
+  EXPECT_EQ(
+      all.err.rfind(
+          "dxr-export: " + readOnly + ": the folder cannot be written: read-only file system\n", 0),
+      0u)
+      << all.err;
+  EXPECT_EQ(Listing(readOnly), std::set<std::string>{});
 }
 
 TEST_F(DxrExportTest, InstallsCommandManPageAndThumbnailer) {
@@ -1268,14 +1402,14 @@ TEST_F(DxrExportTest, WorkersThatCannotStartOrGetMemoryNeverAbort) {
     ::setrlimit(RLIMIT_NPROC, &one);  // this process is one already: no thread starts
   };
   std::vector<Case> cases = {{"no thread can start", noThreads}};
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // Address space for a few threads' stacks and memory only, as under `ulimit -v 400000`.
   cases.push_back({"little address space", [] {
                      const rlimit little{400000 * 1024ul, 400000 * 1024ul};
                      ::setrlimit(RLIMIT_AS, &little);
                    }});
 #else
-  std::cout << "[ SKIPPED  ] little address space: AddressSanitizer needs more\n";
+  std::cout << "[ SKIPPED  ] little address space: the sanitizer needs more\n";
 #endif
   int run = 0;
   for (const Case& c : cases) {
@@ -1405,7 +1539,7 @@ TEST_F(DxrExportTest, FullDiskLeavesWhatTheManPageSaysForEveryJobCount) {
     ASSERT_EQ(ran.err.rfind(head, 0), 0u) << ran.err;
     const int first = std::stoi(ran.err.substr(head.size()));
     const std::string message =
-        head + std::to_string(first) + ".png: cannot be written: the disk is full";
+        head + std::to_string(first) + ".png: cannot be written: no space left on device";
     EXPECT_EQ(ran.err, message + "\ndxr-export: " + std::to_string(names.size()) +
                            " of 1500 pictures written to " + folder + "; " +
                            std::to_string(1500 - names.size()) +

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -113,6 +114,7 @@ TEST(FileWriter, TakenNamesWithLinksReplacedOrLeftAlone) {
       case Then::Refused:
         EXPECT_EQ(result.stage, WriteStage::Open);
         EXPECT_EQ(result.cause, platform::FileErrorCause::AccessDenied);
+        EXPECT_EQ(result.error, EISDIR) << "the system's words: a folder, not a permission";
         EXPECT_EQ(result.fileName, name);
         break;
     }
@@ -128,6 +130,7 @@ TEST(FileWriter, EveryFailureIsOneResultWithItsStageAndName) {
   const platform::WriteResult open = platform::WriteWholeFile(missing, "abc", 3);
   EXPECT_EQ(open.stage, WriteStage::Open);
   EXPECT_EQ(open.cause, platform::FileErrorCause::BadPath);
+  EXPECT_EQ(open.error, ENOENT);
   EXPECT_EQ(open.fileName, missing);
 
   // Writing, new and over an old file: the full path, and the old file as it was.
@@ -143,14 +146,15 @@ TEST(FileWriter, EveryFailureIsOneResultWithItsStageAndName) {
     for (const char* name : {"new.bmp", "old.bmp"}) {
       const platform::WriteResult r = platform::WriteWholeFile(name, big.data(), big.size());
       text += std::to_string(static_cast<int>(r.stage)) + " " +
-              std::to_string(static_cast<int>(r.cause)) + " " + r.fileName + ";";
+              std::to_string(static_cast<int>(r.cause)) + " " + std::to_string(r.error) + " " +
+              r.fileName + ";";
     }
     return text;
   });
   ASSERT_TRUE(report.has_value());
   const std::string disk = std::to_string(static_cast<int>(WriteStage::Write)) + " " +
                            std::to_string(static_cast<int>(platform::FileErrorCause::DiskFull)) +
-                           " ";
+                           " " + std::to_string(EFBIG) + " ";
   EXPECT_EQ(*report, disk + dir.File("new.bmp") + ";" + disk + existing + ";");
   EXPECT_EQ(fixture::ReadFile(existing), old);
   EXPECT_EQ(fixture::Listing(dir.Path()), std::set<std::string>{"old.bmp"});
@@ -169,7 +173,7 @@ TEST(FileWriter, TheNamedWayKeepsLinksAndFreeNamesAsTheUnnamedWayDoes) {
   ASSERT_EQ(::mkdir(dir.File("out").c_str(), 0755), 0);
   const std::optional<std::string> report = fixture::ReportFromChild([&]() -> std::string {
     if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::umount2("/proc", MNT_DETACH) != 0) {
       return "skipped";
     }

@@ -59,7 +59,7 @@ class LinkLabelTest : public ::testing::Test {
     m_host.setFont(DialogFont());
     m_host.resize(500, 200);
     m_host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host, 60000));
   }
   void TearDown() override { QToolTip::hideText(); }
 
@@ -391,26 +391,33 @@ TEST_F(LinkLabelTest, AnOpenerThatSaysItCouldNotOpenTheAddressIsAFailure) {
     file.close();
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
   };
-  platform::DesktopShell desktop(std::chrono::milliseconds(300));
-  platform::ScopedShell scope(&desktop);
   CLinkLabel* label = Attached();
 
+  // An opener that ends at once is given a minute, however slow the machine, and ends far
+  // sooner; the one still running after the grace time waits for the test to let it end.
+  const std::string release = dir.filePath("release").toStdString();
+  const std::string held =
+      "exec >/dev/null 2>&1; while [ ! -e '" + release + "' ]; do /bin/sleep 0.05; done";
   struct Case {
     const char* name;
-    const char* body;
+    std::string body;
+    std::chrono::milliseconds grace;
     bool visited;
   };
+  const std::chrono::milliseconds ends(60000);
   const Case cases[] = {
-      {"opened", "exit 0", true},
+      {"opened", "exit 0", ends, true},
       {"no method available", "echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3",
-       false},
-      {"still running after the grace time", "exec >/dev/null 2>&1; /bin/sleep 1", true},
-      {"another failure", "exit 4", false},
+       ends, false},
+      {"still running after the grace time", held, std::chrono::milliseconds(300), true},
+      {"another failure", "exit 4", ends, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    platform::DesktopShell desktop(c.grace);
+    platform::ScopedShell scope(&desktop);
     m_prompts.Clear();
-    opener(c.body);
+    opener(c.body.c_str());
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(label->IsVisited(), c.visited);
     if (c.visited) {
@@ -423,6 +430,7 @@ TEST_F(LinkLabelTest, AnOpenerThatSaysItCouldNotOpenTheAddressIsAFailure) {
     QTest::mouseMove(&m_host, QPoint(450, 150));
     EXPECT_TRUE(Shows(label, c.visited ? label->VisitedColor() : label->LinkColor()));
   }
+  QFile(QString::fromStdString(release)).open(QIODevice::WriteOnly);  // the held opener ends
 }
 
 TEST_F(LinkLabelTest, TooltipShowsTheAddressOverTheToolRectangle) {

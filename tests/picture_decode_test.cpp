@@ -1,8 +1,12 @@
 // The picture object decodes the 8-bit bitmaps the image database builds on its own;
-// whatever the bytes, what it draws must be what Qt's own reader makes of them.
+// for any other whole bitmap, what it draws must be what Qt's own reader makes of it.
+// Of a bitmap cut short it draws what the bytes hold and byte 255 for the missing ones.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,6 +39,7 @@ struct Layout {
   std::uint32_t gap = 0;      // bytes between the table and the pixels
   int cut = 0;                // bytes cut off the end (negative: bytes added)
   bool oddHeader = false;     // nonsense in the fields readers ignore
+  std::uint32_t compression = 0;
 };
 
 // An uncompressed bitmap file with a random colour table and random pixels.
@@ -59,7 +64,7 @@ Bytes MakeBitmap(const Layout& l, std::uint32_t seed) {
   Put32(b, 22, static_cast<std::uint32_t>(l.height));
   Put16(b, 26, 1);
   Put16(b, 28, static_cast<std::uint32_t>(l.bits));
-  Put32(b, 30, 0);
+  Put32(b, 30, l.compression);
   Put32(b, 34,
         l.oddHeader ? 7u : static_cast<std::uint32_t>(stride * static_cast<std::size_t>(rows)));
   Put32(b, 38, l.oddHeader ? 99999u : 2835u);
@@ -84,8 +89,6 @@ TEST(PictureDecode, DrawsWhatQtsReaderMakesOfTheBytes) {
       {"fields readers ignore hold nonsense", 320, 256, 8, 0, 256, 0, 0, true},
       {"bytes after the pixels", 320, 256, 8, 0, 256, 0, -100},
       // Outside the layout the picture object decodes itself: Qt's reader does it.
-      {"the last row cut short", 320, 256, 8, 0, 256, 0, 100},
-      {"a whole row missing", 6, 4, 8, 0, 256, 0, 8},
       {"top row first", 320, -256},
       {"a short colour table", 16, 16, 8, 16, 16},
       {"a gap before the pixels", 8, 8, 8, 0, 256, 64},
@@ -124,6 +127,119 @@ TEST(PictureDecode, DrawsWhatQtsReaderMakesOfTheBytes) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// What the picture object draws at its natural size, or a null image when it refuses
+// the bytes.
+QImage Drawn(const Bytes& bytes) {
+  CPicture picture;
+  if (!picture.LoadFromMemory(bytes.data(), static_cast<std::int32_t>(bytes.size()))) {
+    return QImage();
+  }
+  QImage target(1, 1, QImage::Format_RGB32);
+  platform::CDC measure(&target);
+  if (!picture.MeasureForDC(&measure)) return QImage();
+  target = QImage(picture.m_width, picture.m_height, QImage::Format_RGB32);
+  target.fill(qRgb(1, 254, 3));
+  platform::CDC dc(&target);
+  if (!picture.Render(&dc, 0, 0, picture.m_width, picture.m_height, 0, 0)) return QImage();
+  return target;
+}
+
+TEST(PictureDecode, TheMissingPixelBytesOfABitmapCutShortReadAs255) {
+  // Bottom row first, so the bytes cut off are those of the top rows. `missing` is the
+  // part of the picture that lies in them, `shown` the colour byte 255 stands for there.
+  struct Case {
+    Layout layout;
+    QRect missing[2];
+    enum { TableEntry255, White, TableEntry15 } shown;
+  };
+  const Case cases[] = {
+      {{"the last row cut short", 320, 256, 8, 0, 256, 0, 100},
+       {QRect(220, 0, 100, 1)},
+       Case::TableEntry255},
+      {{"a whole row missing", 6, 4, 8, 0, 256, 0, 8}, {QRect(0, 0, 6, 1)}, Case::TableEntry255},
+      {{"all but the bottom row missing", 320, 256, 8, 0, 256, 0, 320 * 255},
+       {QRect(0, 0, 320, 255)},
+       Case::TableEntry255},
+      {{"the database's own, half its rows missing", 320, 256, 8, 0, 256, 0, 320 * 128},
+       {QRect(0, 0, 320, 128)},
+       Case::TableEntry255},
+      // 30 bytes of pixels and 2 of padding a row: the top row and 8 bytes of the next.
+      {{"24 bits a pixel", 10, 10, 24, 0, 0, 0, 40},
+       {QRect(0, 0, 10, 1), QRect(8, 1, 2, 1)},
+       Case::White},
+      // 5 bytes of pixels and 3 of padding a row.
+      {{"four bits a pixel", 10, 10, 4, 0, 16, 0, 6}, {QRect(4, 0, 6, 1)}, Case::TableEntry15},
+      {{"top row first, the bottom row cut", 7, -3, 8, 0, 256, 0, 5},
+       {QRect(3, 2, 4, 1)},
+       Case::TableEntry255},
+  };
+  fixture::FakePrompts prompts;
+  std::uint32_t seed = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout.what);
+    Layout whole = c.layout;
+    whole.cut = 0;
+    const Bytes full = MakeBitmap(whole, seed);
+    const Bytes cut = MakeBitmap(c.layout, seed++);
+    ASSERT_EQ(cut.size() + static_cast<std::size_t>(c.layout.cut), full.size());
+    // The whole file, which Qt's reader reads to its last byte, less the missing part.
+    QImage expected = QImage::fromData(full.data(), static_cast<int>(full.size()))
+                          .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull());
+    const auto entry = [&full](int i) {
+      const std::uint8_t* e = full.data() + 54 + 4 * i;
+      return qRgb(e[2], e[1], e[0]);
+    };
+    const QRgb shown = c.shown == Case::White          ? qRgb(255, 255, 255)
+                       : c.shown == Case::TableEntry15 ? entry(15)
+                                                       : entry(255);
+    for (const QRect& r : c.missing) {
+      for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) expected.setPixel(x, y, shown);
+      }
+    }
+    const QImage drawn = Drawn(cut);
+    ASSERT_EQ(drawn.size(), expected.size());
+    int wrong = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      for (int x = 0; x < drawn.width(); ++x) {
+        if ((drawn.pixel(x, y) | 0xFF000000u) != (expected.pixel(x, y) | 0xFF000000u) &&
+            ++wrong <= 3) {
+          ADD_FAILURE() << "pixel (" << x << "," << y << ")";
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST(PictureDecode, BytesWhosePixelsQtMayLeaveUnwrittenAreRefused) {
+  // Qt leaves the pixels an RLE bitmap skips, or never reaches, as it found the memory.
+  Layout rle8{"RLE8", 8, 4};
+  rle8.compression = 1;
+  Layout rle4{"RLE4", 8, 4, 4, 0, 16};
+  rle4.compression = 2;
+  Layout cutInTable{"cut inside the colour table", 8, 4};
+  cutInTable.cut = 8 * 4 + 600;
+  std::vector<Bytes> refused = {MakeBitmap(rle8, 3), MakeBitmap(rle4, 4),
+                                MakeBitmap(cutInTable, 5)};
+  QImage png(4, 4, QImage::Format_RGB32);
+  png.fill(Qt::red);
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(png.save(&buffer, "PNG"));
+  refused.emplace_back(encoded.begin(), encoded.end());
+  fixture::FakePrompts prompts;
+  for (const Bytes& bytes : refused) {
+    CPicture picture;
+    EXPECT_FALSE(picture.LoadFromMemory(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+    EXPECT_FALSE(picture.HasPicture());
   }
   EXPECT_TRUE(prompts.messages.empty());
 }

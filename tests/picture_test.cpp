@@ -22,6 +22,13 @@
 #include "tests/support/fake_prompts.h"
 #include "tests/support/pdb_fixture.h"
 
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define DXR_HAVE_VALGRIND_H 1
+#endif
+#endif
+
 namespace {
 
 const QRgb kSentinel = qRgb(1, 254, 3);  // in no picture of ours
@@ -337,6 +344,10 @@ TEST(PictureMemoryTest, CopyThatCannotBeAllocatedShowsTheMemoryError) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit does not work under AddressSanitizer";
 #else
+#ifdef DXR_HAVE_VALGRIND_H
+  // Valgrind's operator new aborts where the real one throws std::bad_alloc.
+  if (RUNNING_ON_VALGRIND) GTEST_SKIP() << "a failed allocation aborts under valgrind";
+#endif
   // In a child: map 1.5 GB to copy from, then cap the address space so the copy fails.
   const std::size_t size = std::size_t{1536} << 20;
   const std::optional<std::string> report = fixture::ReportFromChild([size] {

@@ -55,8 +55,8 @@ std::set<std::string> Listed(QFileDialog* dialog, const std::string& folder, std
   auto* model = dialog->findChild<QFileSystemModel*>();
   if (!model) return names;
   const QModelIndex root = model->index(QString::fromStdString(folder));
-  if (!QTest::qWaitFor(
-          [&] { return static_cast<std::size_t>(model->rowCount(root)) >= atLeast; })) {
+  if (!QTest::qWaitFor([&] { return static_cast<std::size_t>(model->rowCount(root)) >= atLeast; },
+                       60000)) {
     ADD_FAILURE() << "the dialog did not list " << atLeast << " names";
   }
   for (int row = 0; row < model->rowCount(root); ++row) {

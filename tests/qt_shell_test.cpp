@@ -267,7 +267,13 @@ class Opener : public ::testing::Test {
 
 TEST_F(Opener, ANonZeroExitWithinTheGraceTimeIsAFailureStillRunningIsOpened) {
   using std::chrono::milliseconds;
-  const milliseconds grace = platform::DesktopShell::kOpenerGrace;
+  // Openers that end at once are given a minute, however slow the machine, and end far
+  // sooner; those still running after the grace time wait for the test to let them end,
+  // so that they are running then, however slow the machine.
+  const milliseconds ends(60000);
+  const std::string release = Path("release");
+  const std::string held =
+      "exec >/dev/null 2>&1; while [ ! -e '" + release + "' ]; do /bin/sleep 0.05; done; ";
   struct Case {
     const char* name;
     std::string body;
@@ -275,15 +281,14 @@ TEST_F(Opener, ANonZeroExitWithinTheGraceTimeIsAFailureStillRunningIsOpened) {
     int expected;
   };
   const Case cases[] = {
-      {"opened", "exit 0", grace, platform::SHELL_OK},
-      {"no method available", "echo 'xdg-open: no method available for opening' >&2; exit 3", grace,
+      {"opened", "exit 0", ends, platform::SHELL_OK},
+      {"no method available", "echo 'xdg-open: no method available for opening' >&2; exit 3", ends,
        platform::SE_ERR_NOASSOC},
-      {"action failed", "exit 4", grace, platform::SE_ERR_NOASSOC},
-      {"killed", "kill -9 $$", grace, platform::SE_ERR_NOASSOC},
-      {"still running after the grace time", "exec >/dev/null 2>&1; exec /bin/sleep 30",
-       milliseconds(200), platform::SHELL_OK},
-      {"fails only after the grace time", "exec >/dev/null 2>&1; /bin/sleep 1; exit 3",
-       milliseconds(200), platform::SHELL_OK},
+      {"action failed", "exit 4", ends, platform::SE_ERR_NOASSOC},
+      {"killed", "kill -9 $$", ends, platform::SE_ERR_NOASSOC},
+      {"still running after the grace time", held + "exit 0", milliseconds(200),
+       platform::SHELL_OK},
+      {"fails only after the grace time", held + "exit 3", milliseconds(200), platform::SHELL_OK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,6 +298,7 @@ TEST_F(Opener, ANonZeroExitWithinTheGraceTimeIsAFailureStillRunningIsOpened) {
   // Taken as opened, the program is left running: it is not killed.
   EXPECT_TRUE(Running("still running after the grace time"));
   EXPECT_TRUE(Running("fails only after the grace time"));
+  QFile(QString::fromStdString(release)).open(QIODevice::WriteOnly);
 }
 
 TEST_F(Opener, CannotStart) {

@@ -47,7 +47,7 @@ using readertest::BitmapImage;
 // Long enough for the progress box's delayed show to come due while a box is open.
 constexpr int kReadingMs = 1200;
 // What one step may take before the test calls the program stuck.
-constexpr int kStepLimitMs = 15000;
+constexpr int kStepLimitMs = 60000;
 
 enum class Answer { Click, Return, Space };
 

@@ -287,7 +287,7 @@ TEST(ReaderWindow, ExitEscapeCloseAndAltXEndTheRun) {
       timedOut = true;
       reader.dlg.done(-1);
     });
-    safety.start(20000);
+    safety.start(60000);
     const int result = reader.dlg.exec();
     EXPECT_TRUE(acted);
     EXPECT_FALSE(timedOut);

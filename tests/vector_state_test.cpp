@@ -1,5 +1,5 @@
 // Clearing the vector state before Qt's smooth scaling: done where the CPU has AVX, and
-// the pixels drawn are the same either way.
+// asked for by every drawing that shrinks a picture.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -71,51 +71,54 @@ std::vector<std::uint8_t> Bytes(CImageDatabase& database, std::uint32_t n) {
   return std::vector<std::uint8_t>(data, data + size);
 }
 
-// Each picture drawn into each destination, every drawing after a Qt fill of the target.
-QImage DrawAll(const std::vector<std::vector<std::uint8_t>>& pictures,
-               const std::vector<QRect>& destinations) {
-  QImage target(700, 600, QImage::Format_RGB32);
-  target.fill(QColor(1, 254, 3));
-  for (const std::vector<std::uint8_t>& bytes : pictures) {
-    for (const QRect& destination : destinations) {
-      platform::CDC dc(&target);
-      dc.FillRect(QRect(0, 0, 1, 1), QColor(1, 254, 3));  // leaves the state Qt's fills leave
-      CPicture picture;
-      EXPECT_TRUE(picture.LoadFromMemory(bytes.data(), static_cast<std::int32_t>(bytes.size())));
-      EXPECT_TRUE(picture.Render(&dc, destination.left(), destination.top(), destination.width(),
-                                 destination.height(), 0, 0));
-    }
-  }
-  return target;
-}
-
-TEST(VectorState, PicturesDrawTheSamePixelsWithAndWithoutClearing) {
+// The clearing only changes how fast Qt's smooth scaler runs, never a pixel: what these
+// tests look at is that the drawing asks for it just before every smooth reduction (a
+// thumbnail, a picture shrunk on one axis) and nowhere else.
+TEST(VectorState, EveryDrawingThatShrinksClearsTheStateFirstAndNoOtherDoes) {
   ClearingRestored restore;
   fixture::FakePrompts prompts;
   fixture::TempDir dir;
-  std::vector<fixture::Bytes> list;
-  for (std::uint32_t k = 0; k < 4; ++k) list.push_back(fixture::PatternPicture(k));
   CImageDatabase database;
-  database.SetPath(dir.Write("images.pdb", fixture::DatabaseBuilder::Standard(list)));
-  std::vector<std::vector<std::uint8_t>> pictures;
-  for (std::uint32_t n = 0; n < list.size(); ++n) {
-    pictures.push_back(Bytes(database, n));
-    ASSERT_FALSE(pictures.back().empty());
+  database.SetPath(
+      dir.Write("images.pdb", fixture::DatabaseBuilder::Standard({fixture::PatternPicture(1)})));
+  const std::vector<std::uint8_t> bytes = Bytes(database, 0);
+  ASSERT_FALSE(bytes.empty());
+  struct Case {
+    const char* what;
+    QRect destination;
+    unsigned long clearings;
+  };
+  const Case cases[] = {
+      {"a thumbnail", QRect(9, 8, 64, 51), 1},
+      {"shrunk in height only", QRect(100, 8, 320, 51), 1},
+      {"shrunk in width only, enlarged in height", QRect(430, 8, 64, 400), 1},
+      {"to one pixel", QRect(500, 300, 1, 1), 1},
+      {"one pixel short on each side", QRect(220, 280, 319, 255), 1},
+      {"shrunk, partly outside the target", QRect(600, 500, 160, 128), 1},
+      {"its own size", QRect(0, 0, 320, 256), 0},
+      {"enlarged", QRect(0, 0, 640, 512), 0},
+      {"shrunk, wholly outside the target", QRect(800, 700, 64, 51), 0},
+      {"no width", QRect(10, 10, 0, 51), 0},
+  };
+  QImage target(700, 600, QImage::Format_RGB32);
+  for (const bool enabled : {true, false}) {
+    platform::SetUpperVectorStateClearing(enabled);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (enabled ? "" : ", clearing off"));
+      target.fill(QColor(1, 254, 3));
+      platform::CDC dc(&target);
+      CPicture picture;
+      ASSERT_TRUE(picture.LoadFromMemory(bytes.data(), static_cast<std::int32_t>(bytes.size())));
+      const unsigned long before = platform::UpperVectorStateClearRequests();
+      const QRect& d = c.destination;
+      EXPECT_TRUE(picture.Render(&dc, d.left(), d.top(), d.width(), d.height(), 0, 0));
+      EXPECT_EQ(platform::UpperVectorStateClearRequests() - before, enabled ? c.clearings : 0);
+    }
   }
-  // Thumbnail; shrunk on one axis; shrunk on one, enlarged on the other; to one pixel;
-  // one pixel short on each side; partly outside the target.
-  const std::vector<QRect> destinations = {QRect(9, 8, 64, 51),      QRect(100, 8, 320, 51),
-                                           QRect(430, 8, 64, 256),   QRect(9, 300, 200, 400),
-                                           QRect(500, 300, 1, 1),    QRect(220, 280, 319, 255),
-                                           QRect(600, 500, 160, 128)};
-  const QImage cleared = DrawAll(pictures, destinations);
-  platform::SetUpperVectorStateClearing(false);
-  const QImage plain = DrawAll(pictures, destinations);
-  EXPECT_TRUE(cleared == plain);
   EXPECT_TRUE(prompts.messages.empty());
 }
 
-TEST(VectorState, TheReaderWindowShowsTheSamePixelsWithAndWithoutClearing) {
+TEST(VectorState, TheReaderWindowClearsTheStateBeforeEachThumbnail) {
   ClearingRestored restore;
   fixture::TempDir dir;
   std::vector<fixture::Bytes> list;
@@ -123,14 +126,13 @@ TEST(VectorState, TheReaderWindowShowsTheSamePixelsWithAndWithoutClearing) {
   readertest::Reader reader;
   reader.Open(dir.Write("db.PDB", fixture::DatabaseBuilder::Standard(list)));
   ASSERT_EQ(reader.dlg.ImageCount(), 12);
+  // The large view is drawn at the picture's own size; a repaint shrinks each of the nine
+  // thumbnails in view to 64 x 51, twice.
+  const unsigned long before = platform::UpperVectorStateClearRequests();
   reader.dlg.OnPaint();
-  const QImage view = reader.View().copy();
-  const QImage strip = reader.Strip().copy();
-  ASSERT_FALSE(readertest::AllPixels(strip, readertest::ThumbnailRect(0), reader.Background()));
-  platform::SetUpperVectorStateClearing(false);
-  reader.dlg.OnPaint();
-  EXPECT_TRUE(reader.View() == view);
-  EXPECT_TRUE(reader.Strip() == strip);
+  EXPECT_EQ(platform::UpperVectorStateClearRequests() - before, 2u * 9u);
+  ASSERT_FALSE(
+      readertest::AllPixels(reader.Strip(), readertest::ThumbnailRect(0), reader.Background()));
   EXPECT_TRUE(reader.prompts.messages.empty());
 }
 

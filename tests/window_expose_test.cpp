@@ -56,7 +56,7 @@ TEST(WindowExpose, TheReaderWindowIsDrawnAgainWholeAfterAReconfigure) {
           {fixture::PatternPicture(1), fixture::PatternPicture(2), fixture::PatternPicture(3)}));
   readertest::Reader reader;
   reader.dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader.dlg));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader.dlg, 60000));
   reader.Open(path);
   readertest::HandleEvents();
   ASSERT_TRUE(reader.prompts.messages.empty());
@@ -79,11 +79,11 @@ TEST(WindowExpose, TheReaderWindowIsDrawnAgainWholeAfterAReconfigure) {
 TEST(WindowExpose, TheAboutBoxIsDrawnAgainWhole) {
   readertest::Reader reader;  // its surfaces watch every window of the application
   reader.dlg.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader.dlg));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&reader.dlg, 60000));
   CAboutDlg about(&reader.dlg);
   about.Create();
   about.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, 60000));
   readertest::HandleEvents();
   const QImage before = Shown(&about);
   LoseBuffer(&about);

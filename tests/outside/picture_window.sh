@@ -32,13 +32,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: the first number without a server.
-number=90
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-export DISPLAY=:$number
-Xvfb "$DISPLAY" -screen 0 2000x1600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A display of our own: the server picks a free number itself and writes it once it takes
+# connections, so that no other server starting at the same time gets the same one. It
+# does not reset when its last client leaves, which would turn the next one away.
+Xvfb -displayfd 3 -screen 0 2000x1600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+# Every wait below is for an event, looked for every 50 ms or so; the limits (a minute)
+# only keep a run that goes wrong from hanging.
+for _ in $(seq 1200); do grep -q '^[0-9]' "$work/display" 2>/dev/null && break; sleep 0.05; done
+number=$(head -n 1 "$work/display" 2>/dev/null)
+[ -n "$number" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$number
 
 # The viewer's settings, its dialogs' and its temporary folder, all in the work folder.
 mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/db" "$work/cwd" "$work/out" "$work/tmp"
@@ -55,10 +59,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
-# The visible window whose whole name is $1 (a regular expression), waiting up to 10 s.
+# The visible window whose whole name is $1 (a regular expression), once there is one.
 window() {
   local id
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
@@ -66,7 +70,7 @@ window() {
   return 1
 }
 gone() {
-  for _ in $(seq 200); do
+  for _ in $(seq 1200); do
     xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
     sleep 0.05
   done
@@ -76,20 +80,35 @@ start_reader() {
   (cd "$work/cwd" && exec "$reader" "$@") >>"$work/reader.log" 2>&1 &
   reader_pid=$!
   pids+=($reader_pid)
-  main=$(window "Daubrix Zerevor Erivaz 1.0beta") || { echo "FAIL: the reader window did not open"; exit 1; }
+  main=$(window "Daubrix Zerevor Erivaz 1.0beta") || {
+    echo "FAIL: the reader window did not open"
+    tail -n 20 "$work/reader.log"
+    echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|')"
+    exit 1
+  }
   # No window manager places them: the reader window at the top, the picture window below.
   xdotool windowmove "$main" 0 0
-  sleep 0.5
+  eventually at "$main" 0 0 || fail "the reader window did not move to the top left corner"
 }
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null; sleep 0.1; }
+# Whether window $1 is at ($2, $3).
+at() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" && [ "${X:-}" = "$2" ] && [ "${Y:-}" = "$3" ]
+}
+# Gives window $1 the input focus and waits until it has it.
+focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  eventually focused "$1" || echo "note: window $1 did not report the focus"
+}
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 capture() { import -window "$1" "$2"; }
 # The pixels of a picture or window capture, compared by check.py.
 check() { python3 "$here/check.py" "$@"; }
-# "$@" run every 0.2 s until it succeeds, up to 10 s: a window that was just uncovered,
-# stepped or resized repaints, and the clipboard is set, when the viewer gets to it, and a
-# busy machine may take a while.
+# "$@" run every 0.2 s until it succeeds, up to a minute: a window that was just
+# uncovered, stepped or resized repaints, and the clipboard is set, when the viewer gets
+# to it, and a busy machine may take a while.
 eventually() {
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     "$@" && return 0
     sleep 0.2
   done
@@ -126,7 +145,16 @@ choose_png() {
     for _ in $(seq 30); do
       sleep 0.1
       import -window "$1" -crop "$region" +repage "ppm:$after"
-      cmp -s "$before" "$after" || { sleep 0.2; return 0; }
+      if ! cmp -s "$before" "$after"; then
+        # Changed: once it has settled again, two looks alike in a row.
+        for _ in $(seq 100); do
+          cp "$after" "$before"
+          sleep 0.1
+          import -window "$1" -crop "$region" +repage "ppm:$after"
+          cmp -s "$before" "$after" && return 0
+        done
+        return 0
+      fi
     done
   done
   return 1
@@ -188,7 +216,7 @@ fi
 # Ctrl+C in the reader window.
 focus "$main"
 xdotool key Right
-sleep 0.3
+shows "$main" view "$work/expected/DaubrixImage3.png" || fail "Right did not step the reader window to picture 3"
 xdotool key ctrl+c
 eventually clipboard_is "$work/expected/DaubrixImage3.png" && pass "Ctrl+C in the reader window copies picture 3" ||
   fail "the clipboard after Ctrl+C in the reader window"
@@ -231,8 +259,8 @@ if [ -n "${box:-}" ]; then
   focus "$box"
   xdotool key Return
 fi
+# Each file is named only once it is whole, the last one last.
 wait_file "$work/out/all$count.png"
-sleep 0.3
 same=0
 for n in $(seq "$count"); do cmp -s "$work/out/all$n.png" "$work/expected/DaubrixImage$n.png" && same=$((same + 1)); done
 [ "$same" -eq "$count" ] && [ "$(ls "$work/out" | grep -c '^all')" -eq "$count" ] &&
@@ -311,7 +339,7 @@ folders_within_a_run
 # --- Second run: Open Images starts in the database's folder ------------------------
 focus "$main"
 xdotool key Escape
-for _ in $(seq 100); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 1200); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$reader_pid" 2>/dev/null && fail "Escape did not end the viewer"
 [ -s "$XDG_CONFIG_HOME/example.daubrix.DXRReader/settings.conf" ] && pass "the settings are kept in ~/.config/example.daubrix.DXRReader" ||
   fail "no settings file"
