@@ -28,7 +28,7 @@ bool Write(const std::string& path, const fixture::Bytes& bytes) {
 // The sample's readable pictures, top row first; none when it cannot be read.
 std::vector<fixture::Bytes> SamplePictures(const std::string& path) {
   std::vector<fixture::Bytes> pictures;
-  CDatabaseFile database;
+  DatabaseFile database;
   if (database.Open(path) != ReadFailure::None) return pictures;
   std::vector<std::uint8_t> image(kBitmapFileBytes);
   for (std::int32_t n = 0; n < database.ImageCount(); ++n) {

@@ -31,7 +31,7 @@ Largest& Files() {
 }
 
 // Thumbnails [first, last) made once, on this thread, the way a worker makes each.
-void DecodeOnce(const CDatabaseFile& file, std::int32_t first, std::int32_t last) {
+void DecodeOnce(const DatabaseFile& file, std::int32_t first, std::int32_t last) {
   for (std::int32_t i = first; i < last; ++i) {
     const ui::overview::Thumbnail made = ui::overview::Thumbnails::Make(
         file, i, QSize(ui::overview::kThumbWidth, ui::overview::kThumbHeight), 1.0);
@@ -58,7 +58,7 @@ void BM_OverviewFirstPaintFloor(benchmark::State& state) {
   bench::Settle(window);
   const ui::overview::Range shown =
       ui::overview::Visible(window.CurrentGrid(), 0, window.viewport()->height());
-  CDatabaseFile file;
+  DatabaseFile file;
   file.Open(files.host.DatabasePath());
   for (auto _ : state) DecodeOnce(file, shown.first, shown.last);
   state.counters["thumbnails"] = shown.last - shown.first;
@@ -87,7 +87,7 @@ void BM_OverviewPageScrollFloor(benchmark::State& state) {
   bench::Settle(window);
   const ui::overview::Grid grid = window.CurrentGrid();
   const std::int32_t page = ui::overview::RowsPerPage(window.viewport()->height()) * grid.columns;
-  CDatabaseFile file;
+  DatabaseFile file;
   file.Open(files.host.DatabasePath());
   for (auto _ : state) DecodeOnce(file, 1000, 1000 + page);
   state.counters["thumbnails"] = page;

@@ -26,7 +26,7 @@ constexpr char kUsualName[] = "daubrixproimageshr";
 
 struct Source {
   std::string path;
-  std::unique_ptr<CDatabaseFile> file = std::make_unique<CDatabaseFile>();
+  std::unique_ptr<DatabaseFile> file = std::make_unique<DatabaseFile>();
   std::vector<PictureRange> ranges;
   Options options;      // the export of this one: its database and folder
   std::string folder;   // under the output folder; empty for the output folder itself
@@ -61,7 +61,7 @@ std::string Part(std::string text) {
 // is the usual one, and the day of its last modification (from its header), joined by '_':
 // "/media/old/Palm/JDoe/Backup/DaubrixProImagesHR.PDB" of 2004-01-02 goes to
 // "JDoe_Backup_2004-01-02".
-std::string FolderName(const std::string& path, const CDatabaseFile& file) {
+std::string FolderName(const std::string& path, const DatabaseFile& file) {
   std::vector<std::string> parts;
   const std::string full = platform::FullPath(path);
   std::string::size_type start = 0;

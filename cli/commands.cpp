@@ -46,7 +46,7 @@ std::string Plural(std::uint64_t n, const char* one, const char* many) {
 
 }  // namespace
 
-bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
+bool OpenDatabase(const std::string& path, DatabaseFile& file) {
   const std::string name = QuoteName(path);
   switch (file.Open(path)) {
     case ReadFailure::None: return true;
@@ -63,7 +63,7 @@ bool OpenDatabase(const std::string& path, CDatabaseFile& file) {
   }
 }
 
-bool IsPictureDatabase(const std::string& path, const CDatabaseFile& file) {
+bool IsPictureDatabase(const std::string& path, const DatabaseFile& file) {
   if (file.ImageCount() == 0) {
     Say(QuoteName(path) + ": holds no pictures");
     return false;
@@ -129,7 +129,7 @@ void Classify(Result& result, const platform::WriteResult& written, const std::s
 
 // Exports one picture. A file that replaces one waits in `batch` (under the tag `k`), and
 // `pending` is set: its result is the one Classify makes once the batch is committed.
-Result ExportOne(const Options& options, const CDatabaseFile& database, std::uint32_t number,
+Result ExportOne(const Options& options, const DatabaseFile& database, std::uint32_t number,
                  std::uint8_t* image, const ExportRun* run, platform::ReplaceBatch* batch,
                  std::uint64_t k, bool& pending) {
   pending = false;
@@ -284,7 +284,7 @@ int Finish(const Options& options, Reporter& reporter, std::uint64_t total, std:
 }  // namespace
 
 int Export(const Options& options, ExportRun* run) {
-  CDatabaseFile database;
+  DatabaseFile database;
   if (!OpenDatabase(options.database, database)) return kExitUsage;
   const auto count = static_cast<std::uint32_t>(database.ImageCount());
   std::vector<PictureRange> ranges;
@@ -402,7 +402,7 @@ int Export(const Options& options, ExportRun* run) {
 }
 
 int List(const Options& options) {
-  CDatabaseFile database;
+  DatabaseFile database;
   if (!OpenDatabase(options.database, database)) return kExitUsage;
   const auto count = static_cast<std::uint32_t>(database.ImageCount());
   if (count > 0) {
@@ -440,7 +440,7 @@ int List(const Options& options) {
 }
 
 int Thumbnail(const Options& options) {
-  CDatabaseFile database;
+  DatabaseFile database;
   if (!OpenDatabase(options.database, database)) return kExitSomeFailed;
   const cli::ThumbnailPng thumbnail = MakeThumbnail(database, options.thumbnailSize);
   switch (thumbnail.failure) {

@@ -9,7 +9,7 @@
 #include "cli/options.h"
 #include "cli/picture_list.h"
 
-class CDatabaseFile;
+class DatabaseFile;
 
 namespace cli {
 
@@ -34,9 +34,9 @@ int Thumbnail(const Options& options);
 
 // Shared by the commands; each prints why it fails.
 // Opens a database for an export or a list. False: exit 2.
-bool OpenDatabase(const std::string& path, CDatabaseFile& file);
+bool OpenDatabase(const std::string& path, DatabaseFile& file);
 // Refuses a file that cannot be a picture database, or holds no pictures.
-bool IsPictureDatabase(const std::string& path, const CDatabaseFile& file);
+bool IsPictureDatabase(const std::string& path, const DatabaseFile& file);
 // The pictures asked for: all of them, or the --pictures list. False after a usage error.
 bool Selection(const Options& options, std::uint32_t count, std::vector<PictureRange>& ranges);
 // Makes the output folder if missing, and checks that it can be written in.

@@ -9,12 +9,12 @@
 #include "cli/options.h"
 #include "cli/picture_list.h"
 
-class CDatabaseFile;
+class DatabaseFile;
 
 namespace cli {
 
 struct CopySource {
-  const CDatabaseFile* file = nullptr;
+  const DatabaseFile* file = nullptr;
   std::vector<PictureRange> ranges;  // the pictures of it the run exports
   Options options;                   // where they are written (FilePath)
 };

@@ -37,7 +37,7 @@ std::string Format(std::uint32_t seconds, const char* format, const char* none) 
 
 }  // namespace
 
-DatabaseHeader ReadDatabaseHeader(const CDatabaseFile& file) {
+DatabaseHeader ReadDatabaseHeader(const DatabaseFile& file) {
   std::uint8_t bytes[kBackedUpOffset + 4] = {};
   file.ReadBytes(0, bytes, sizeof bytes);
   DatabaseHeader header;
@@ -56,7 +56,7 @@ std::string DateWords(std::uint32_t seconds) {
 
 std::string DayWords(std::uint32_t seconds) { return Format(seconds, "%Y-%m-%d", "undated"); }
 
-std::string HeaderLine(const std::string& path, const CDatabaseFile& file) {
+std::string HeaderLine(const std::string& path, const DatabaseFile& file) {
   const DatabaseHeader header = ReadDatabaseHeader(file);
   const auto count = static_cast<std::uint32_t>(file.ImageCount());
   std::uint32_t unread = 0;

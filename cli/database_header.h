@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-class CDatabaseFile;
+class DatabaseFile;
 
 namespace cli {
 
@@ -16,7 +16,7 @@ struct DatabaseHeader {
   std::uint32_t backedUp = 0;
 };
 
-DatabaseHeader ReadDatabaseHeader(const CDatabaseFile& file);
+DatabaseHeader ReadDatabaseHeader(const DatabaseFile& file);
 
 // A header date as "2003-05-01 10:22:03", or "never" for 0. Palm OS counts seconds from
 // 1904-01-01; some desktop tools wrote seconds from 1970-01-01. A value that counted from
@@ -29,6 +29,6 @@ std::string DayWords(std::uint32_t seconds);
 // One line, fields between tabs: the path (quoted where needed), "N pictures", "created
 // DATE", "modified DATE", "backed up DATE", "name NAME" and, when some pictures do not
 // read or are cut short, "damaged: ..." saying how many. For an open picture database.
-std::string HeaderLine(const std::string& path, const CDatabaseFile& file);
+std::string HeaderLine(const std::string& path, const DatabaseFile& file);
 
 }  // namespace cli

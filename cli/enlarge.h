@@ -23,7 +23,7 @@ struct PictureFile {
   std::string error;  // the PNG encoder's reason; the file is not made
 };
 
-// From a bitmap file image (kBitmapFileBytes, as CDatabaseFile::ReadImage gives it);
+// From a bitmap file image (kBitmapFileBytes, as DatabaseFile::ReadImage gives it);
 // `scale` 1 to 16; `effort` for PNG. At scale 1 and the default effort the files are those
 // the viewer saves; a BMP file of scale 1 is the image itself, not copied. May throw
 // std::bad_alloc.

@@ -39,7 +39,7 @@ class Walk {
   // A file is a picture database by what it holds, never by its name.
   void Consider(const std::string& path) {
     ++files;
-    CDatabaseFile file;
+    DatabaseFile file;
     if (file.Open(path) != ReadFailure::None || file.ImageCount() == 0) return;
     if (!file.WhyNotAPictureDatabase().empty()) return;
     found.emplace_back(path, HeaderLine(path, file));

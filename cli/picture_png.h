@@ -8,7 +8,7 @@
 
 namespace cli {
 
-// `bitmapImage`: kBitmapFileBytes, as CDatabaseFile::ReadImage fills it.
+// `bitmapImage`: kBitmapFileBytes, as DatabaseFile::ReadImage fills it.
 png::EncodedFile EncodePicturePng(const std::uint8_t* bitmapImage,
                                   png::Effort effort = png::Effort::Default);
 

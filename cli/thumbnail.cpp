@@ -7,7 +7,7 @@
 
 namespace cli {
 
-ThumbnailPng MakeThumbnail(const CDatabaseFile& database, std::uint32_t size) {
+ThumbnailPng MakeThumbnail(const DatabaseFile& database, std::uint32_t size) {
   ThumbnailPng thumbnail;
   const auto count = static_cast<std::uint32_t>(database.ImageCount());
   if (count > 0) {

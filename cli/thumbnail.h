@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class CDatabaseFile;
+class DatabaseFile;
 
 namespace cli {
 
@@ -23,6 +23,6 @@ struct ThumbnailPng {
 };
 
 // From an open database; fits in size x size, never larger than the picture.
-ThumbnailPng MakeThumbnail(const CDatabaseFile& database, std::uint32_t size);
+ThumbnailPng MakeThumbnail(const DatabaseFile& database, std::uint32_t size);
 
 }  // namespace cli

@@ -55,16 +55,16 @@ std::uint32_t ReadBigEndian32At(int fd, std::uint32_t position, bool& whole) {
 
 }  // namespace
 
-CDatabaseFile::~CDatabaseFile() { Close(); }
+DatabaseFile::~DatabaseFile() { Close(); }
 
-void CDatabaseFile::Close() {
+void DatabaseFile::Close() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
 }
 
 // Anything but a regular file (missing, no access, a folder, a pipe) counts as a file that
 // cannot be opened. O_NONBLOCK keeps a FIFO from hanging the open.
-ReadFailure CDatabaseFile::Open(const std::string& path) {
+ReadFailure DatabaseFile::Open(const std::string& path) {
   Close();
   m_records = 0;
   m_openError = 0;
@@ -94,7 +94,7 @@ ReadFailure CDatabaseFile::Open(const std::string& path) {
   return ReadFailure::None;
 }
 
-ReadFailure CDatabaseFile::Locate(std::uint32_t n, std::uint32_t& dataOffset) const {
+ReadFailure DatabaseFile::Locate(std::uint32_t n, std::uint32_t& dataOffset) const {
   if (m_fd < 0) return ReadFailure::CannotOpen;
   if (n >= (m_records >> 1)) return ReadFailure::NoSuchPicture;
 
@@ -107,7 +107,7 @@ ReadFailure CDatabaseFile::Locate(std::uint32_t n, std::uint32_t& dataOffset) co
   return ReadFailure::None;
 }
 
-ReadFailure CDatabaseFile::ProbeImage(std::uint32_t n, std::size_t* missing) const {
+ReadFailure DatabaseFile::ProbeImage(std::uint32_t n, std::size_t* missing) const {
   std::uint32_t dataOffset = 0;
   const ReadFailure failure = Locate(n, dataOffset);
   if (failure != ReadFailure::None || !missing) return failure;
@@ -118,8 +118,8 @@ ReadFailure CDatabaseFile::ProbeImage(std::uint32_t n, std::size_t* missing) con
   return failure;
 }
 
-ReadFailure CDatabaseFile::ReadImage(std::uint32_t n, std::uint8_t* image,
-                                     std::size_t* missing) const {
+ReadFailure DatabaseFile::ReadImage(std::uint32_t n, std::uint8_t* image,
+                                    std::size_t* missing) const {
   std::uint32_t dataOffset = 0;
   if (const ReadFailure failure = Locate(n, dataOffset); failure != ReadFailure::None)
     return failure;
@@ -146,8 +146,8 @@ ReadFailure CDatabaseFile::ReadImage(std::uint32_t n, std::uint8_t* image,
   return ReadFailure::None;
 }
 
-std::size_t CDatabaseFile::ReadBytes(std::uint32_t position, std::uint8_t* into,
-                                     std::size_t size) const {
+std::size_t DatabaseFile::ReadBytes(std::uint32_t position, std::uint8_t* into,
+                                    std::size_t size) const {
   if (m_fd < 0) return 0;
   return ReadAt(m_fd, position, into, size);
 }
@@ -157,7 +157,7 @@ void CImageDatabase::SetPath(std::string path) { m_path = std::move(path); }
 namespace {
 
 // Opens the file and reads the record count, showing the reader's messages.
-bool OpenAndReadRecordCount(const std::string& path, CDatabaseFile& file) {
+bool OpenAndReadRecordCount(const std::string& path, DatabaseFile& file) {
   switch (file.Open(path)) {
     case ReadFailure::None: return true;
     case ReadFailure::TooShort:  // closed before the message is shown
@@ -171,20 +171,20 @@ bool OpenAndReadRecordCount(const std::string& path, CDatabaseFile& file) {
 
 std::string CImageDatabase::WhyNotAPictureDatabase() const {
   if (m_path.empty()) return std::string();
-  CDatabaseFile file;
+  DatabaseFile file;
   if (file.Open(m_path) != ReadFailure::None || file.ImageCount() == 0) return std::string();
   return file.WhyNotAPictureDatabase();
 }
 
 bool CImageDatabase::Readable(std::uint32_t n) const {
   if (m_path.empty()) return false;
-  CDatabaseFile file;
+  DatabaseFile file;
   return file.Open(m_path) == ReadFailure::None && file.ProbeImage(n) == ReadFailure::None;
 }
 
 std::size_t CImageDatabase::BytesMissing(std::uint32_t n) const {
   if (m_path.empty()) return 0;
-  CDatabaseFile file;
+  DatabaseFile file;
   std::size_t missing = 0;
   if (file.Open(m_path) != ReadFailure::None || file.ProbeImage(n, &missing) != ReadFailure::None)
     return 0;
@@ -193,14 +193,14 @@ std::size_t CImageDatabase::BytesMissing(std::uint32_t n) const {
 
 std::int32_t CImageDatabase::GetImageCount() {
   if (m_path.empty()) return 0;
-  CDatabaseFile file;
+  DatabaseFile file;
   if (!OpenAndReadRecordCount(m_path, file)) return 0;
   return file.ImageCount();
 }
 
 bool CImageDatabase::LoadImage(std::uint32_t n, const std::uint8_t*& data, std::int32_t& size) {
   if (m_path.empty()) return false;
-  CDatabaseFile file;
+  DatabaseFile file;
   if (!OpenAndReadRecordCount(m_path, file)) return false;
   // A failed read leaves the shared image as it was.
   if (file.ReadImage(n, g_bitmapFile) != ReadFailure::None) return false;
@@ -217,7 +217,7 @@ bool CImageDatabase::LoadImage(std::uint32_t n, const std::uint8_t*& data, std::
 // nowhere, entries that point into the header or past 2 GiB, or past-the-end offsets in no
 // order. The databases of other Palm applications are well formed but hold small records:
 // their pictures would lie a few bytes apart, or the whole file is smaller than a picture.
-std::string CDatabaseFile::WhyNotAPictureDatabase() const {
+std::string DatabaseFile::WhyNotAPictureDatabase() const {
   if (m_fd < 0) return "it cannot be read";
   struct stat info {};
   if (::fstat(m_fd, &info) != 0) return "it cannot be read";

@@ -19,13 +19,13 @@ enum class ReadFailure {
 };
 
 // A database file held open for many reads. Every read is a pread() into the caller's
-// memory, so several threads may read pictures from one CDatabaseFile at once.
-class CDatabaseFile {
+// memory, so several threads may read pictures from one DatabaseFile at once.
+class DatabaseFile {
  public:
-  CDatabaseFile() = default;
-  ~CDatabaseFile();
-  CDatabaseFile(const CDatabaseFile&) = delete;
-  CDatabaseFile& operator=(const CDatabaseFile&) = delete;
+  DatabaseFile() = default;
+  ~DatabaseFile();
+  DatabaseFile(const DatabaseFile&) = delete;
+  DatabaseFile& operator=(const DatabaseFile&) = delete;
 
   // Opens a regular file read-only (a FIFO does not block the open) and reads the record
   // count. On failure the file is closed again before this returns.
@@ -82,7 +82,7 @@ class CImageDatabase {
   // 82998. A failure leaves the shared image and the outputs as they were.
   bool LoadImage(std::uint32_t n, const std::uint8_t*& data, std::int32_t& size);
 
-  // CDatabaseFile::WhyNotAPictureDatabase of the file at the path, as it is now; empty
+  // DatabaseFile::WhyNotAPictureDatabase of the file at the path, as it is now; empty
   // also when it cannot be opened or holds no pictures. Shows no message.
   std::string WhyNotAPictureDatabase() const;
 

@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* const path = fuzz::WriteScratchFile(data, size);
 
-  CDatabaseFile database;
+  DatabaseFile database;
   if (database.Open(path) != ReadFailure::None) return 0;
   const std::uint32_t side = size > 0 ? 1u + data[0] % 400u : 128u;
   const cli::ThumbnailPng thumbnail = cli::MakeThumbnail(database, side);

@@ -472,7 +472,7 @@ namespace {
 
 // Whether a file opens as a picture database, judged by its structure alone.
 std::string WhyNot(const fixture::TempDir& dir, const Bytes& bytes) {
-  CDatabaseFile file;
+  DatabaseFile file;
   const std::string path = dir.Write("judged.pdb", bytes);
   EXPECT_EQ(file.Open(path), ReadFailure::None);
   EXPECT_GT(file.ImageCount(), 0);

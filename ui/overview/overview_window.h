@@ -76,7 +76,7 @@ class OverviewWindow : public QAbstractScrollArea {
   Host& m_host;
   std::string m_path;
   std::int32_t m_count = -1;
-  CDatabaseFile m_file;  // for the names, marks and copies; the workers have their own
+  DatabaseFile m_file;  // for the names, marks and copies; the workers have their own
   QString m_message;
   Grid m_grid;
   Selection m_selection;

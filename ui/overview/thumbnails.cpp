@@ -17,7 +17,7 @@ constexpr std::size_t kLeastBudget = 6u << 20;
 
 // What the workers read from, shared with them: the open file and the pictures in view.
 struct Thumbnails::Source {
-  CDatabaseFile file;
+  DatabaseFile file;
   std::atomic<std::int32_t> first{0};
   std::atomic<std::int32_t> last{0};
 };
@@ -130,7 +130,7 @@ void Thumbnails::Evict() {
 
 void Thumbnails::WaitForWork() { m_pool.waitForDone(); }
 
-Thumbnail Thumbnails::Make(const CDatabaseFile& file, std::int32_t index, QSize device,
+Thumbnail Thumbnails::Make(const DatabaseFile& file, std::int32_t index, QSize device,
                            qreal ratio) {
   Thumbnail thumbnail;
   // Scratch space of each worker, made once: the bitmap file image and its pixels.

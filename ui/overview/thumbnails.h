@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-class CDatabaseFile;
+class DatabaseFile;
 
 namespace ui::overview {
 
@@ -48,7 +48,7 @@ class Thumbnails : public QObject {
   bool Idle() const { return m_queued.empty(); }
 
   // One thumbnail made the way a worker makes it, on the calling thread.
-  static Thumbnail Make(const CDatabaseFile& file, std::int32_t index, QSize device, qreal ratio);
+  static Thumbnail Make(const DatabaseFile& file, std::int32_t index, QSize device, qreal ratio);
 
  signals:
   void made(std::int32_t index);
