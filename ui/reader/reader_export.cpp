@@ -82,6 +82,32 @@ class SaveProgress final : public platform::PromptSafeProgress {
   QElapsedTimer m_sinceUpdate;
 };
 
+// The save dialog of Save All Images and Save Selected Pictures: the folder and the name
+// the pictures' names start with, or nothing when cancelled.
+std::optional<std::pair<std::string, std::string>> AskForFolderAndBase(QWidget* owner,
+                                                                       int* saveType) {
+  platform::FileDialogRequest request;
+  request.owner = owner;
+  request.save = true;
+  request.initialName = "DaubrixImage";
+  ui::common::PrepareSaveDialog(request, saveType);
+  request.hideReadOnly = true;
+  const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
+  if (!path) return std::nullopt;
+  return SplitChosenPath(*path);
+}
+
+// True once the question box `text` under `caption` is answered OK.
+bool Confirmed(QWidget* owner, const std::string& text, const char* caption) {
+  platform::MessageRequest confirm;
+  confirm.owner = owner;
+  confirm.text = text;
+  confirm.caption = caption;
+  confirm.icon = platform::Icon::Question;
+  confirm.buttons = platform::Buttons::OkCancel;
+  return platform::Prompts().ShowMessage(confirm) == platform::Answer::Ok;
+}
+
 }  // namespace
 
 void CReaderDlg::OnSaveImage() {
@@ -103,24 +129,15 @@ void CReaderDlg::OnSaveImage() {
 
 void CReaderDlg::OnSaveAllImages() {
   if (m_imageCount <= 0) return;
-  platform::FileDialogRequest request;
-  request.owner = this;
-  request.save = true;
-  request.initialName = "DaubrixImage";
-  ui::common::PrepareSaveDialog(request, &m_saveType);
-  request.hideReadOnly = true;
-  const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
-  if (!path) return;
-  auto [folder, base] = SplitChosenPath(*path);
-
-  platform::MessageRequest confirm;
-  confirm.owner = this;
-  confirm.text = Format(ui::common::ForType(kSaveAllFormat, m_saveType).c_str(), base.c_str(),
-                        base.c_str(), base.c_str(), m_imageCount);
-  confirm.caption = "Save all images?";
-  confirm.icon = platform::Icon::Question;
-  confirm.buttons = platform::Buttons::OkCancel;
-  if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
+  const auto chosen = AskForFolderAndBase(this, &m_saveType);
+  if (!chosen) return;
+  const auto& [folder, base] = *chosen;
+  if (!Confirmed(this,
+                 Format(ui::common::ForType(kSaveAllFormat, m_saveType).c_str(), base.c_str(),
+                        base.c_str(), base.c_str(), m_imageCount),
+                 "Save all images?")) {
+    return;
+  }
   m_exportFolder = ui::common::RememberExport(folder);
   SaveAllImages(base);
 }
@@ -144,15 +161,9 @@ bool CReaderDlg::SaveImage(std::int32_t n, std::string name) {
 
 void CReaderDlg::OnSaveSelectedImages(const std::vector<std::int32_t>& pictures) {
   if (m_imageCount <= 0 || pictures.empty()) return;
-  platform::FileDialogRequest request;
-  request.owner = this;
-  request.save = true;
-  request.initialName = "DaubrixImage";
-  ui::common::PrepareSaveDialog(request, &m_saveType);
-  request.hideReadOnly = true;
-  const std::optional<std::string> path = platform::Prompts().ShowFileDialog(request);
-  if (!path) return;
-  auto [folder, base] = SplitChosenPath(*path);
+  const auto chosen = AskForFolderAndBase(this, &m_saveType);
+  if (!chosen) return;
+  const auto& [folder, base] = *chosen;
 
   const int count = static_cast<int>(pictures.size());
   // The chosen name stays as typed: only the pattern's extension follows the type.
@@ -161,16 +172,13 @@ void CReaderDlg::OnSaveSelectedImages(const std::vector<std::int32_t>& pictures)
                           pictures.front() + 1)
                  : Format(ui::common::ForType("%s%d.bmp, ..., %s%d.bmp", m_saveType).c_str(),
                           base.c_str(), pictures.front() + 1, base.c_str(), pictures.back() + 1);
-  platform::MessageRequest confirm;
-  confirm.owner = this;
-  confirm.text = Format(
-      "This will save %d selected %s as: %s. \nFiles of the same names will be overwritten. "
-      "\n\nProceed?",
-      count, count == 1 ? "image" : "images", names.c_str());
-  confirm.caption = "Save selected images?";
-  confirm.icon = platform::Icon::Question;
-  confirm.buttons = platform::Buttons::OkCancel;
-  if (platform::Prompts().ShowMessage(confirm) != platform::Answer::Ok) return;
+  if (!Confirmed(this,
+                 Format("This will save %d selected %s as: %s. \nFiles of the same names will be "
+                        "overwritten. \n\nProceed?",
+                        count, count == 1 ? "image" : "images", names.c_str()),
+                 "Save selected images?")) {
+    return;
+  }
   m_exportFolder = ui::common::RememberExport(folder);
   SaveImages(base, pictures);
 }
