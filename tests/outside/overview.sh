@@ -14,21 +14,8 @@ for tool in Xvfb xdotool xclip import convert dbus-daemon gdbus; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-number=90
-while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number + 1)); done
-export DISPLAY=:$number
-Xvfb "$DISPLAY" -screen 0 2000x1600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$number" ] && break; sleep 0.05; done
+# The X server, the work folder, the looks and the waits.
+source "$here/lib.sh"
 
 mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/db" "$work/cwd" "$work/out" "$work/tmp"
 chmod 700 "$work/runtime"
@@ -39,7 +26,7 @@ unset QT_SCALE_FACTOR
 # A session bus of our own; the accessibility bus is started on it when first asked for.
 dbus-daemon --session --nofork --print-address=3 3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$work/bus-address" ] && break; sleep 0.05; done
+for _ in $(seq 1200); do [ -s "$work/bus-address" ] && break; sleep 0.05; done
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
 a11y=$(gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method org.a11y.Bus.GetAddress |
   sed "s/^('\(.*\)',)\$/\1/")
@@ -50,75 +37,9 @@ python3 "$here/make_database.py" "$database" 300 10,200 5000 || { echo "FAIL: th
 "$export_tool" -q -f png -o "$work/expected" "$database" 2>"$work/export.log"
 [ -s "$work/expected/DaubrixImage57.png" ] || { echo "FAIL: dxr-export"; cat "$work/export.log"; exit 1; }
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# As in picture_window.sh: windows by name, focus, captures and their checks, waits.
-window() {
-  local id
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 200); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  return 1
-}
-focus() { xdotool windowfocus --sync "$1" 2>/dev/null; sleep 0.1; }
-check() { python3 "$here/check.py" "$@"; }
-eventually() {
-  for _ in $(seq 50); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-looks() { import -window "$1" "$work/shot.png" && check "$2" "$work/shot.png" "${@:3}" 2>/dev/null; }
-shows() {
-  eventually looks "$@" && return 0
-  check "$2" "$work/shot.png" "${@:3}"
-  return 1
-}
-wait_file() { eventually test -s "$1"; }
-clipboard_is() { xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && cmp -s "$work/clip.png" "$1"; }
-# Picks the second file type, "PNG image (*.png)", in the open save dialog $1: one wheel
-# notch down over the type list changes it without opening its popup. The list is
-# looked at before and after, and the notch given again if it went nowhere.
-choose_png() {
-  local WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  local region="$((WIDTH / 3))x14+$((WIDTH / 4))+$((HEIGHT - 31))"
-  local before="$work/type-before.ppm" after="$work/type-after.ppm"
-  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 24))
-  # The list as it settles under the pointer: two looks alike in a row.
-  import -window "$1" -crop "$region" +repage "ppm:$before"
-  for _ in $(seq 30); do
-    sleep 0.1
-    import -window "$1" -crop "$region" +repage "ppm:$after"
-    cmp -s "$before" "$after" && break
-    cp "$after" "$before"
-  done
-  for _ in 1 2 3; do
-    xdotool click 5
-    for _ in $(seq 30); do
-      sleep 0.1
-      import -window "$1" -crop "$region" +repage "ppm:$after"
-      cmp -s "$before" "$after" || { sleep 0.2; return 0; }
-    done
-  done
-  return 1
-}
-
 # The screen box "x y w h" of the accessible object named $1, waiting for it.
 find_item() {
-  for _ in $(seq 10); do
+  for _ in $(seq 200); do
     python3 "$here/atspi.py" "$a11y" find "$1" && return 0
     sleep 0.3
   done
@@ -131,7 +52,7 @@ menu_pick() {
   local before after
   before=$(xdotool search --onlyvisible --class DXR_Reader 2>/dev/null | wc -l)
   xdotool mousemove --window "$1" "$2" "$3" click 3
-  for _ in $(seq 100); do
+  for _ in $(seq 1200); do
     after=$(xdotool search --onlyvisible --class DXR_Reader 2>/dev/null | wc -l)
     [ "$after" -gt "$before" ] && break
     sleep 0.05
@@ -162,9 +83,7 @@ xdotool key g
 title="All pictures — 300 pictures — DaubrixProImagesHR.PDB"
 grid=$(window "$title") && pass "G opens the overview, titled $title" || fail "G opened no overview"
 if [ -n "${grid:-}" ]; then
-  xdotool windowmove "$grid" 700 0
-  xdotool windowsize "$grid" 1000 900
-  sleep 0.5
+  place "$grid" 700 0 1000 900 || fail "the overview did not move and resize"
   find_item "Picture 10, cannot be read" >/dev/null && find_item "Picture 200, cannot be read" >/dev/null &&
     pass "the unreadable pictures are named so" || fail "no item \"Picture 10, cannot be read\""
   find_item "Picture 300, cut short" >/dev/null && pass "the picture cut short is named so" ||
@@ -188,8 +107,7 @@ if [ -n "${grid:-}" ]; then
     xdotool key Return
     box=$(window "Save selected images\?") || fail "no confirmation"
     [ -n "${box:-}" ] && { focus "$box"; xdotool key Return; }
-    wait_file "$work/out/pick59.png"
-    sleep 0.3
+    wait_file "$work/out/pick59.png"  # named last, once whole
     same=0
     for n in 57 58 59; do cmp -s "$work/out/pick$n.png" "$work/expected/DaubrixImage$n.png" && same=$((same + 1)); done
     [ "$same" -eq 3 ] && [ "$(ls "$work/out" | wc -l)" -eq 3 ] &&
@@ -218,9 +136,7 @@ focus "$main"
 menu_pick "$main" 171 140 1 && picture=$(window 'DaubrixImage57 \(57 of 300\) — .*') &&
   pass "the large view's menu: Show in Picture Window" || fail "Show in Picture Window from the large view's menu"
 if [ -n "${picture:-}" ]; then
-  xdotool windowmove "$picture" 0 500
-  xdotool windowsize "$picture" 700 600
-  sleep 0.3
+  place "$picture" 0 500 700 600 || fail "the picture window did not move and resize"
   focus "$picture"
   menu_pick "$picture" 350 300 3 && eventually clipboard_is "$work/expected/DaubrixImage57.png" &&
     pass "the picture window's menu: Copy puts picture 57's PNG on the clipboard" || fail "Copy from the picture window's menu"

@@ -23,26 +23,8 @@ for tool in Xvfb xdotool xclip import convert; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own: the server picks a free number itself and writes it once it takes
-# connections, so that no other server starting at the same time gets the same one. It
-# does not reset when its last client leaves, which would turn the next one away.
-Xvfb -displayfd 3 -screen 0 2000x1600x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-# Every wait below is for an event, looked for every 50 ms or so; the limits (a minute)
-# only keep a run that goes wrong from hanging.
-for _ in $(seq 1200); do grep -q '^[0-9]' "$work/display" 2>/dev/null && break; sleep 0.05; done
-number=$(head -n 1 "$work/display" 2>/dev/null)
-[ -n "$number" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$number
+# The X server, the work folder, the looks and the waits.
+source "$here/lib.sh"
 
 # The viewer's settings, its dialogs' and its temporary folder, all in the work folder.
 mkdir -p "$work/home" "$work/config" "$work/runtime" "$work/db" "$work/cwd" "$work/out" "$work/tmp"
@@ -55,27 +37,6 @@ cp "$here/../../samples/DaubrixProImagesHR.PDB" "$database"
 "$export_tool" -q -o "$work/expected" "$database" || { echo "FAIL: dxr-export"; exit 1; }
 count=$(ls "$work/expected" | wc -l)
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
-
-# The visible window whose whole name is $1 (a regular expression), once there is one.
-window() {
-  local id
-  for _ in $(seq 1200); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
-gone() {
-  for _ in $(seq 1200); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
-    sleep 0.05
-  done
-  return 1
-}
 start_reader() {
   (cd "$work/cwd" && exec "$reader" "$@") >>"$work/reader.log" 2>&1 &
   reader_pid=$!
@@ -90,78 +51,6 @@ start_reader() {
   xdotool windowmove "$main" 0 0
   eventually at "$main" 0 0 || fail "the reader window did not move to the top left corner"
 }
-# Whether window $1 is at ($2, $3).
-at() {
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" && [ "${X:-}" = "$2" ] && [ "${Y:-}" = "$3" ]
-}
-# Gives window $1 the input focus and waits until it has it.
-focus() {
-  xdotool windowfocus --sync "$1" 2>/dev/null
-  eventually focused "$1" || echo "note: window $1 did not report the focus"
-}
-focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-capture() { import -window "$1" "$2"; }
-# The pixels of a picture or window capture, compared by check.py.
-check() { python3 "$here/check.py" "$@"; }
-# "$@" run every 0.2 s until it succeeds, up to a minute: a window that was just
-# uncovered, stepped or resized repaints, and the clipboard is set, when the viewer gets
-# to it, and a busy machine may take a while.
-eventually() {
-  for _ in $(seq 300); do
-    "$@" && return 0
-    sleep 0.2
-  done
-  return 1
-}
-looks() { capture "$1" "$work/shot.png" && check "$2" "$work/shot.png" "${@:3}" 2>/dev/null; }
-# Window $1 captured into $work/shot.png until check.py's ${@:2} holds for it; if it never
-# does, the last look's complaint and the visible windows are printed.
-shows() {
-  eventually looks "$@" && return 0
-  check "$2" "$work/shot.png" "${@:3}" && return 0
-  echo "visible windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | paste -sd '|')"
-  return 1
-}
-# Picks the second file type, "PNG image (*.png)", in the open save dialog $1: one wheel
-# notch down over the type list changes it without opening its popup. The list is
-# looked at before and after, and the notch given again if it went nowhere.
-choose_png() {
-  local WIDTH HEIGHT X Y SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  local region="$((WIDTH / 3))x14+$((WIDTH / 4))+$((HEIGHT - 31))"
-  local before="$work/type-before.ppm" after="$work/type-after.ppm"
-  xdotool mousemove --window "$1" $((WIDTH / 2)) $((HEIGHT - 24))
-  # The list as it settles under the pointer: two looks alike in a row.
-  import -window "$1" -crop "$region" +repage "ppm:$before"
-  for _ in $(seq 30); do
-    sleep 0.1
-    import -window "$1" -crop "$region" +repage "ppm:$after"
-    cmp -s "$before" "$after" && break
-    cp "$after" "$before"
-  done
-  for _ in 1 2 3; do
-    xdotool click 5
-    for _ in $(seq 30); do
-      sleep 0.1
-      import -window "$1" -crop "$region" +repage "ppm:$after"
-      if ! cmp -s "$before" "$after"; then
-        # Changed: once it has settled again, two looks alike in a row.
-        for _ in $(seq 100); do
-          cp "$after" "$before"
-          sleep 0.1
-          import -window "$1" -crop "$region" +repage "ppm:$after"
-          cmp -s "$before" "$after" && return 0
-        done
-        return 0
-      fi
-    done
-  done
-  return 1
-}
-# The clipboard's image/png, kept in $work/clip.png, is file $1.
-clipboard_is() { xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null && cmp -s "$work/clip.png" "$1"; }
-wait_file() { eventually test -s "$1"; }
 # The picture window's title, as a regular expression: picture $1 of $2 at $3 times, in
 # database $4, with $5 (", cut short: …") after the number and $6 (a note) at the end.
 titled() {
