@@ -174,12 +174,16 @@ bool Noisy(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height) 
   std::size_t seen = 0;
   for (std::uint32_t y = 4; y < height; y += 4) {
     const std::uint8_t* row = rows + y * stride + 1;
+    // The rows 1, 2 and 4 above, each by a pointer of its own: an index below zero would
+    // wrap around as an unsigned number.
+    const std::uint8_t* up1 = row - stride;
+    const std::uint8_t* up2 = row - 2 * stride;
+    const std::uint8_t* up4 = row - 4 * stride;
     unsigned inRow = 0;
     for (std::uint32_t x = 2; x < width; ++x) {
       const std::uint8_t v = row[x];
-      inRow +=
-          static_cast<unsigned>((v != row[x - 1]) & (v != row[x - 2]) & (v != row[x - stride]) &
-                                (v != row[x - 2 * stride]) & (v != row[x - 4 * stride]));
+      inRow += static_cast<unsigned>((v != row[x - 1]) & (v != row[x - 2]) & (v != up1[x]) &
+                                     (v != up2[x]) & (v != up4[x]));
     }
     changes += inRow;
     seen += width - 2;
