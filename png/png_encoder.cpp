@@ -314,9 +314,12 @@ void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
   std::vector<std::uint8_t> stream;
   // Packed to the fewest bits, and (for fewer than 8) also one slot a byte: zopfli often
   // finds more in whole bytes (drawings 7 % smaller).
-  // 1 bit: whole bytes make rows 8 times as long, and zopfli on line art ten times as slow.
+  // Not for 1 bit (line art: rows 8 times as long and zopfli ten times as slow, for 3 %)
+  // nor for noisy pictures (scans), which gain nothing there.
   std::vector<std::uint8_t> depths = {depth};
-  if (depth == 2 || depth == 4) depths.push_back(8);
+  if ((depth == 2 || depth == 4) &&
+      !(height > 4 && width > 2 && Noisy(slots.data(), width, height)))
+    depths.push_back(8);
   for (const std::uint8_t bits : depths) {
     const std::size_t bytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
     for (const bool tableOrder : {false, true}) {
@@ -335,11 +338,13 @@ void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
         const std::size_t estimate = Level12Size(filtered);
         for (const std::size_t block : {filtered.size(), std::size_t{32768}, std::size_t{16384},
                                         std::size_t{8192}, std::size_t{4096}}) {
-          std::vector<std::uint8_t> plain;
-          CompressLiterals(filtered.data(), filtered.size(), block, plain);
-          if (plain.size() < literals.estimate) {
-            literals = {plain.size(), filtered, colours, false, bits};
-            stream = std::move(plain);
+          for (const std::size_t minRun : {std::size_t{0}, std::size_t{3}, std::size_t{5}}) {
+            std::vector<std::uint8_t> plain;
+            CompressLiterals(filtered.data(), filtered.size(), block, plain, minRun);
+            if (plain.size() < literals.estimate) {
+              literals = {plain.size(), filtered, colours, false, bits};
+              stream = std::move(plain);
+            }
           }
         }
         candidates.push_back(
