@@ -50,9 +50,9 @@ constexpr int kNoisyLevel = 1;
 // and larger.
 constexpr int kSmallIterations = 40;
 constexpr int kIterations = 15;
-constexpr int kLargeIterations = 10;  // rows of more than 64 KiB (8 bits a pixel)
+constexpr int kLargeIterations = 5;  // rows of more than 64 KiB (8 bits a pixel)
 // How many of the candidates libdeflate ranks best go through zopfli.
-constexpr std::size_t kSearched = 3;
+constexpr std::size_t kSearched = 2;
 constexpr std::size_t kLargeSearched = 1;
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -287,9 +287,9 @@ std::vector<std::uint8_t> Filtered(const std::vector<std::uint8_t>& rows, std::s
   return out;
 }
 
-std::size_t Level12Size(const std::vector<std::uint8_t>& data) {
+std::size_t DeflatedSize(const std::vector<std::uint8_t>& data, int level) {
   std::vector<std::uint8_t> out;
-  return LibdeflateInto(Compressor(12), data, out) ? out.size() : SIZE_MAX;
+  return LibdeflateInto(Compressor(level), data, out) ? out.size() : SIZE_MAX;
 }
 
 // Writes `best` again where a smaller file comes out: the slots (one byte each, after
@@ -316,10 +316,12 @@ void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
   // finds more in whole bytes (drawings 7 % smaller).
   // Not for 1 bit (line art: rows 8 times as long and zopfli ten times as slow, for 3 %)
   // nor for noisy pictures (scans), which gain nothing there.
+  const bool noisy = height > 4 && width > 2 && Noisy(slots.data(), width, height);
   std::vector<std::uint8_t> depths = {depth};
-  if ((depth == 2 || depth == 4) &&
-      !(height > 4 && width > 2 && Noisy(slots.data(), width, height)))
-    depths.push_back(8);
+  if ((depth == 2 || depth == 4) && !noisy) depths.push_back(8);
+  // Noisy whole bytes (the all-256 gradients): the bytes alone and runs win there, so
+  // level 9 ranks the rest (the same files as level 12 in half the time).
+  const int level = noisy && depth == 8 ? 9 : 12;
   for (const std::uint8_t bits : depths) {
     const std::size_t bytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
     for (const bool tableOrder : {false, true}) {
@@ -335,7 +337,7 @@ void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
       rows.resize((bytes + 1) * height);
       for (int filter = 0; filter <= kAdaptive; ++filter) {
         std::vector<std::uint8_t> filtered = Filtered(rows, bytes, height, filter);
-        const std::size_t estimate = Level12Size(filtered);
+        const std::size_t estimate = DeflatedSize(filtered, level);
         for (const std::size_t block : {filtered.size(), std::size_t{32768}, std::size_t{16384},
                                         std::size_t{8192}, std::size_t{4096}}) {
           for (const std::size_t minRun : {std::size_t{0}, std::size_t{3}, std::size_t{5}}) {
@@ -377,7 +379,7 @@ void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
     const bool large = size > 64 * 1024;
     const bool small = size <= 24 * 1024;
     if ((k >= kSearched && !candidate.plain) || candidate.estimate >= literals.estimate ||
-        (large && k >= kLargeSearched) || (small && k > 0)) {
+        (large && k >= kLargeSearched && !candidate.plain) || (small && k > 0)) {
       continue;
     }
     options.numiterations = small ? kSmallIterations : large ? kLargeIterations : kIterations;
