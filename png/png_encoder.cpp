@@ -294,10 +294,11 @@ std::size_t DeflatedSize(const std::vector<std::uint8_t>& data, int level) {
 
 // Writes `best` again where a smaller file comes out: the slots (one byte each, after
 // their filter bytes) in the order of first sight and in the table's, each with every row
-// filter, measured with libdeflate's slowest level and coded without matches. libdeflate's
-// ranking and zopfli's differ (drawings and line art: the unfiltered rows in the order of
-// first sight often come out smallest from zopfli, not from libdeflate), so the few best
-// by libdeflate and the unfiltered rows are each deflated with zopfli's search; the
+// filter, measured with libdeflate and coded without matches (or runs alone). libdeflate's
+// ranking and zopfli's differ (drawings: the unfiltered rows, one slot a byte, come out
+// smallest from zopfli far more often than libdeflate ranks them first), so the few best
+// by libdeflate and the unfiltered rows are each deflated with zopfli's search (on rows
+// of up to 24 KiB, line art, only the best: the rest cost more time than they save); the
 // smallest file is kept.
 void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
                   std::uint32_t height, const std::vector<Colour>& palette,
