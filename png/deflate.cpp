@@ -469,7 +469,7 @@ void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride
 }
 
 void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t blockBytes,
-                      std::vector<std::uint8_t>& out) {
+                      std::vector<std::uint8_t>& out, std::size_t minRun) {
   out.push_back(0x78);
   out.push_back(0xDA);  // the slowest compression
   BitWriter bits(out);
@@ -478,7 +478,21 @@ void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t bl
   do {
     const std::size_t end = std::min(size, at + std::max<std::size_t>(blockBytes, 1));
     symbols.clear();
-    for (std::size_t i = at; i < end; ++i) symbols.push_back({data[i], 0});
+    for (std::size_t i = at; i < end;) {
+      // A run: the bytes from i on equal to the one before it, up to deflate's 258.
+      std::size_t run = 0;
+      if (minRun >= 3 && i > 0) {
+        const std::size_t limit = std::min<std::size_t>(end - i, 258);
+        while (run < limit && data[i + run] == data[i - 1]) ++run;
+      }
+      if (minRun >= 3 && run >= minRun) {
+        symbols.push_back({static_cast<std::uint16_t>(run), 1});
+        i += run;
+      } else {
+        symbols.push_back({data[i], 0});
+        ++i;
+      }
+    }
     WriteBlock(symbols, bits, end == size);
     at = end;
   } while (at < size);

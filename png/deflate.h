@@ -15,10 +15,11 @@ namespace png {
 void CompressRows(const std::uint8_t* data, std::size_t size, std::size_t stride,
                   std::vector<std::uint8_t>& out);
 
-// Appends the zlib stream of `size` bytes at `data` coded byte by byte, without matches:
+// Appends the zlib stream of `size` bytes at `data` coded byte by byte, without matches
+// (or, with `minRun`, each run of at least that many equal bytes as a match one byte back):
 // one dynamic-Huffman block for each `blockBytes`. Smaller than any search for noise,
 // where short matches cost more than the bytes they stand for.
 void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t blockBytes,
-                      std::vector<std::uint8_t>& out);
+                      std::vector<std::uint8_t>& out, std::size_t minRun = 0);
 
 }  // namespace png

@@ -40,8 +40,8 @@ struct EncodedFile {
 
 // How hard the encoder tries. Default: about as fast as deflating the rows once, and
 // smaller than the common PNG writers. Smallest: for pictures written once and kept,
-// colour orders and row filters tried and the best deflated with zopfli's search; many
-// times slower, and never larger than Default.
+// colour orders, bit depths and row filters tried, the best deflated with zopfli's search
+// or coded as bytes and runs alone; many times slower, and never larger than Default.
 enum class Effort { Default, Smallest };
 
 EncodedFile EncodeIndexed(const IndexedPicture& picture, Effort effort = Effort::Default);
