@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QUrl>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "tests/support/picture_window_helpers.h"
@@ -59,6 +60,82 @@ TEST(ClipboardDrag, ADraggedPictureIsPngDataAndAFileInAPrivateFolder) {
   EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// The files a drag handed out, by name, each with its bytes.
+std::map<QString, QByteArray> DraggedFiles(const QMimeData& data) {
+  std::map<QString, QByteArray> files;
+  for (const QUrl& url : data.urls()) {
+    QFile file(url.toLocalFile());
+    files[QFileInfo(file).fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : "?";
+  }
+  return files;
+}
+
+QStringList Names(const QList<QUrl>& urls) {
+  QStringList names;
+  for (const QUrl& url : urls) names << QFileInfo(url.toLocalFile()).fileName();
+  return names;
+}
+
+TEST(ClipboardDrag, SeveralPicturesAreOneListOfFilesThatTheNextDragReplaces) {
+  Pictures p;
+  const std::vector<ui::common::ShownPicture> three = {picturetest::Picture(p.path, 0, 3),
+                                                       ui::common::ShownPicture(),
+                                                       picturetest::Picture(p.path, 2, 3)};
+  auto from = [](const std::vector<ui::common::ShownPicture>& pictures) {
+    return [&pictures](std::int32_t k) { return pictures[static_cast<std::size_t>(k)]; };
+  };
+  std::unique_ptr<QMimeData> data(ui::common::PicturesMimeData(3, from(three)));
+  ASSERT_NE(data, nullptr);
+  // The picture that is none is left out; the others come in their order.
+  EXPECT_EQ(Names(data->urls()), (QStringList{QStringLiteral("DaubrixImage1.png"),
+                                              QStringLiteral("DaubrixImage3.png")}));
+  for (const QUrl& url : data->urls())
+    EXPECT_EQ(QFileInfo(url.toLocalFile()).absolutePath(), ui::common::DragFolder());
+  EXPECT_EQ(DraggedFiles(*data),
+            (std::map<QString, QByteArray>{
+                {QStringLiteral("DaubrixImage1.png"), ui::common::PngFile(three[0])},
+                {QStringLiteral("DaubrixImage3.png"), ui::common::PngFile(three[2])}}));
+  EXPECT_EQ(data->data(QStringLiteral("image/png")), ui::common::PngFile(three[0]));
+  EXPECT_NE(ui::common::PngFile(three[0]), ui::common::PngFile(three[2]));
+
+  // Many files, more than the folder gives out at one read; then a drag of one replaces
+  // them all.
+  std::vector<ui::common::ShownPicture> many(300, three[0]);
+  for (std::size_t k = 0; k < many.size(); ++k) many[k].number = static_cast<std::int32_t>(k) + 1;
+  data.reset(ui::common::PicturesMimeData(300, from(many)));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->urls().size(), 300);
+  EXPECT_EQ(QDir(ui::common::DragFolder()).entryList(QDir::Files).size(), 300);
+  data.reset(ui::common::PictureMimeData(three[2], true));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(QDir(ui::common::DragFolder()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral("DaubrixImage3.png")});
+
+  // The first picture that is one gives the image types.
+  const std::vector<ui::common::ShownPicture> nullFirst = {ui::common::ShownPicture(), three[2]};
+  data.reset(ui::common::PicturesMimeData(2, from(nullFirst)));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->data(QStringLiteral("image/png")), ui::common::PngFile(three[2]));
+  EXPECT_EQ(Names(data->urls()), QStringList{QStringLiteral("DaubrixImage3.png")});
+
+  // None that is a picture, and too many: no drag, and the files of the last one stay.
+  const std::vector<ui::common::ShownPicture> none(2);
+  EXPECT_EQ(ui::common::PicturesMimeData(2, from(none)), nullptr);
+  int asked = 0;
+  EXPECT_EQ(ui::common::PicturesMimeData(ui::common::kMostDraggedPictures + 1,
+                                         [&](std::int32_t) {
+                                           ++asked;
+                                           return three[0];
+                                         }),
+            nullptr);
+  EXPECT_EQ(asked, 0) << "nothing is made of a drag that is refused";
+  EXPECT_EQ(ui::common::PicturesMimeData(0, from(none)), nullptr);
+
+  const QString folder = ui::common::DragFolder();
+  ui::common::RemoveDragFolder();
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
 TEST(ClipboardDrag, ANullPictureOffersNothing) {
   EXPECT_EQ(ui::common::PictureMimeData(ui::common::ShownPicture(), true), nullptr);
   EXPECT_EQ(ui::common::PictureMimeData(ui::common::ShownPicture(), false), nullptr);
@@ -70,17 +147,27 @@ TEST(ClipboardDrag, TheFolderGoesWhenTheProgramEndsOrIsEndedBySignal) {
   struct Case {
     const char* name;
     int signal;  // 0: the program returns from main
-  } cases[] = {{"normal end", 0}, {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    int pictures;
+  } cases[] = {{"normal end", 0, 1},         {"SIGTERM", SIGTERM, 1},
+               {"SIGINT", SIGINT, 1},        {"SIGHUP", SIGHUP, 1},
+               {"many, normal end", 0, 250}, {"many, SIGTERM", SIGTERM, 250}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fixture::TempDir temp;
     const std::string tempPath = temp.Path();
     const int signal = c.signal;
+    const int pictures = c.pictures;
     const std::optional<std::string> report =
-        fixture::ReportFromChild([&picture, tempPath, signal] {
+        fixture::ReportFromChild([&picture, tempPath, signal, pictures] {
           ::setenv("TMPDIR", tempPath.c_str(), 1);
-          std::unique_ptr<QMimeData> data(ui::common::PictureMimeData(picture, true));
-          if (!data || data->urls().size() != 1) return std::string("no file");
+          std::unique_ptr<QMimeData> data(
+              pictures == 1 ? ui::common::PictureMimeData(picture, true)
+                            : ui::common::PicturesMimeData(pictures, [&picture](std::int32_t k) {
+                                ui::common::ShownPicture numbered = picture;
+                                numbered.number = k + 1;
+                                return numbered;
+                              }));
+          if (!data || data->urls().size() != pictures) return std::string("no file");
           if (!QFileInfo::exists(data->urls().front().toLocalFile()))
             return std::string("not written");
           if (signal != 0) ::raise(signal);

@@ -8,10 +8,14 @@
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 #include <filesystem>
+#include <map>
+#include <memory>
 
 #include "tests/support/reader_helpers.h"
 #include "ui/common/clipboard_drag.h"
@@ -193,6 +197,78 @@ TEST_F(OverviewTest, ShiftAndCtrlPickThreeThatAreSavedAsTheReaderSavesThem) {
         fixture::ReadFile(out + "/pick" + std::to_string(n + 1) + ".png");
     EXPECT_EQ(written, fixture::Bytes(png.begin(), png.end())) << "picture " << n + 1;
   }
+}
+
+TEST_F(OverviewTest, ADragHandsOutEverySelectedPictureAsFilesOrTheOnePressedOn) {
+  ui::overview::OverviewWindow* window = OpenWithG(reader);
+  ASSERT_NE(window, nullptr);
+  window->resize(1000, 800);
+  HandleEvents();
+  for (int n : {1, 4, kUnreadable}) {
+    QTest::mouseClick(window->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      window->CellRect(n).center());
+  }
+  ASSERT_EQ(window->Selected().Selected(), (std::vector<std::int32_t>{0, 1, 4, kUnreadable}));
+  auto pngOf = [this](int n) {
+    const fixture::Bytes image = readertest::BitmapImage(path, n);
+    return ui::common::PngFile(ui::common::MakeShownPicture(
+        image.data(), static_cast<std::int32_t>(image.size()), n, kPictures));
+  };
+  // A plain press and a move far enough, as a drag starts; the offscreen platform ends
+  // the drag at once, and the files stay until the next one.
+  auto dragFrom = [window](int n, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const QPoint at = window->CellRect(n).center();
+    const QPoint to = at + QPoint(QApplication::startDragDistance() + 5, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at),
+                      QPointF(window->viewport()->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                      mods);
+    QApplication::sendEvent(window->viewport(), &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(window->viewport()->mapToGlobal(to)),
+                     Qt::NoButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(window->viewport(), &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to),
+                        QPointF(window->viewport()->mapToGlobal(to)), Qt::LeftButton, Qt::NoButton,
+                        mods);
+    QApplication::sendEvent(window->viewport(), &release);
+    HandleEvents();
+  };
+  auto folderHolds = [] {
+    std::map<QString, QByteArray> files;
+    const QDir folder(ui::common::DragFolder());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+      QFile file(folder.filePath(name));
+      files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?");
+    }
+    return files;
+  };
+
+  // From a selected picture: the selection stays and all of it that can be read goes.
+  dragFrom(4);
+  EXPECT_EQ(window->Selected().Selected(), (std::vector<std::int32_t>{0, 1, 4, kUnreadable}));
+  EXPECT_EQ(folderHolds(), (std::map<QString, QByteArray>{{"DaubrixImage1.png", pngOf(0)},
+                                                          {"DaubrixImage2.png", pngOf(1)},
+                                                          {"DaubrixImage5.png", pngOf(4)}}));
+  std::unique_ptr<QMimeData> data(window->DragData());
+  ASSERT_NE(data, nullptr);
+  QStringList urls;
+  for (const QUrl& url : data->urls()) urls << url.toLocalFile();
+  EXPECT_EQ(urls, (QStringList{ui::common::DragFolder() + "/DaubrixImage1.png",
+                               ui::common::DragFolder() + "/DaubrixImage2.png",
+                               ui::common::DragFolder() + "/DaubrixImage5.png"}));
+  EXPECT_EQ(data->data(QStringLiteral("image/png")), pngOf(0));
+
+  // From one that is not selected: it alone is selected and dragged, the files before go.
+  dragFrom(6);
+  EXPECT_EQ(window->Selected().Selected(), (std::vector<std::int32_t>{6}));
+  EXPECT_EQ(folderHolds(), (std::map<QString, QByteArray>{{"DaubrixImage7.png", pngOf(6)}}));
+
+  // A Ctrl+press picks and drags nothing.
+  dragFrom(8, Qt::ControlModifier);
+  EXPECT_EQ(window->Selected().Selected(), (std::vector<std::int32_t>{6, 8}));
+  EXPECT_EQ(folderHolds(), (std::map<QString, QByteArray>{{"DaubrixImage7.png", pngOf(6)}}));
+  const QString folder = ui::common::DragFolder();
+  ui::common::RemoveDragFolder();
+  EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST_F(OverviewTest, APictureThatCannotBeReadIsSaidOnceAndTheRestAreSaved) {

@@ -1,5 +1,7 @@
 #include "ui/common/clipboard_drag.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,8 +16,6 @@
 #include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
-#include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -27,22 +27,43 @@
 namespace ui::common {
 namespace {
 
-// What a signal handler may remove: the folder and the one file in it, as plain bytes.
-// The file name is written into the buffer not in use, then made current.
+// What a signal handler may remove: the folder, as plain bytes. Everything in it is ours
+// (it is private), so it is emptied entry by entry with calls a handler may make.
 constexpr std::size_t kMostPath = 4096;
 char g_folder[kMostPath];
-std::array<std::array<char, kMostPath>, 2> g_file;
-std::atomic<int> g_currentFile{-1};
-static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads it");
 
 struct sigaction g_previous[3];
 constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
-void RemoveNow() {
-  const int current = g_currentFile.load();
-  if (current >= 0) ::unlink(g_file[static_cast<std::size_t>(current)].data());
-  if (g_folder[0] != '\0') ::rmdir(g_folder);
+// Removes the files in the folder; with `andFolder`, the folder too. No allocation, no
+// locks: also called from the signal handler. Entries are read again from the start
+// until none is left, as removing some while reading may hide others.
+void EmptyFolder(bool andFolder) {
+  if (g_folder[0] == '\0') return;
+  const int folder = ::open(g_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (folder < 0) return;
+  alignas(struct dirent64) char entries[4096];
+  for (int round = 0; round < 16; ++round) {
+    bool removed = false;
+    ::lseek(folder, 0, SEEK_SET);
+    for (;;) {
+      const ssize_t got = ::getdents64(folder, entries, sizeof entries);
+      if (got <= 0) break;
+      for (ssize_t at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+        if (::unlinkat(folder, name, 0) == 0) removed = true;
+      }
+    }
+    if (!removed) break;
+  }
+  ::close(folder);
+  if (andFolder) ::rmdir(g_folder);
 }
+
+void RemoveNow() { EmptyFolder(true); }
 
 void OnSignal(int number) {
   const int saved = errno;
@@ -86,23 +107,14 @@ bool CopyPath(char* to, const QByteArray& from) {
   return true;
 }
 
-// Writes the dragged picture's file, replacing the one dragged before. True when it is
-// there whole.
+// Writes one dragged picture's file. True when it is there whole.
 bool WriteDragFile(const QString& path, const QByteArray& png) {
   const QByteArray local = QFile::encodeName(path);
-  const int current = g_currentFile.load();
-  const int next = current == 0 ? 1 : 0;
-  if (!CopyPath(g_file[static_cast<std::size_t>(next)].data(), local)) return false;
-  // The file dragged before goes first, even under the same name: the new one is then
-  // always written unnamed and named once whole, leaving nothing behind if a signal
-  // ends the program half-way.
-  if (current >= 0) ::unlink(g_file[static_cast<std::size_t>(current)].data());
-  g_currentFile.store(next);
   platform::WriteOptions options;
-  options.followLink = false;  // nothing but our own file belongs in the folder
-  return !platform::WriteWholeFile(local.toStdString(), png.constData(),
-                                   static_cast<std::size_t>(png.size()), options)
-              .Failed();
+  options.followLink = false;  // nothing but our own files belong in the folder
+  const platform::WriteResult result = platform::WriteWholeFile(
+      local.toStdString(), png.constData(), static_cast<std::size_t>(png.size()), options);
+  return !result.Failed() && !result.leftAlone;
 }
 
 // A picture's data offered as image types by name only, never as Qt's own image: the
@@ -169,7 +181,6 @@ QString DragFolder() {
 
 void RemoveDragFolder() {
   RemoveNow();
-  g_currentFile.store(-1);
   g_folder[0] = '\0';
   Folder& folder = TheFolder();
   folder.path.clear();
@@ -184,20 +195,53 @@ QByteArray PngFile(const ShownPicture& picture) {
                     static_cast<qsizetype>(file.size()));
 }
 
-QMimeData* PictureMimeData(const ShownPicture& picture, bool asFile) {
+namespace {
+
+// The picture's data without a file; nullptr for a null picture or one without a PNG file.
+PictureMime* ImageData(const ShownPicture& picture, QByteArray* png) {
   if (picture.IsNull()) return nullptr;
-  const QByteArray png = PngFile(picture);
-  if (png.isEmpty()) return nullptr;
+  *png = PngFile(picture);
+  if (png->isEmpty()) return nullptr;
   const std::vector<std::uint8_t>& bitmapFile = picture.BitmapFile();
-  auto* data = new PictureMime(png,
-                               QByteArray(reinterpret_cast<const char*>(bitmapFile.data()),
-                                          static_cast<qsizetype>(bitmapFile.size())),
-                               picture.pixels);
-  if (asFile) {
-    const QString folder = DragFolder();
-    const QString path = folder + QLatin1Char('/') + picture.Name() + QStringLiteral(".png");
-    if (!folder.isEmpty() && WriteDragFile(path, png)) data->setUrls({QUrl::fromLocalFile(path)});
+  return new PictureMime(*png,
+                         QByteArray(reinterpret_cast<const char*>(bitmapFile.data()),
+                                    static_cast<qsizetype>(bitmapFile.size())),
+                         picture.pixels);
+}
+
+}  // namespace
+
+QMimeData* PictureMimeData(const ShownPicture& picture, bool asFile) {
+  if (!asFile) {
+    QByteArray png;
+    return ImageData(picture, &png);
   }
+  return PicturesMimeData(1, [&picture](std::int32_t) { return picture; });
+}
+
+QMimeData* PicturesMimeData(std::int32_t count,
+                            const std::function<ShownPicture(std::int32_t)>& pictureAt) {
+  if (count <= 0 || count > kMostDraggedPictures) return nullptr;
+  PictureMime* data = nullptr;
+  QList<QUrl> urls;
+  QString folder;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const ShownPicture picture = pictureAt(k);
+    QByteArray png;
+    if (!data) {
+      data = ImageData(picture, &png);
+      if (!data) continue;
+      // Made only for a drag that has a file to write.
+      folder = DragFolder();
+      EmptyFolder(false);  // the drag before's files
+    } else if (!picture.IsNull()) {
+      png = PngFile(picture);
+    }
+    if (png.isEmpty() || folder.isEmpty()) continue;
+    const QString path = folder + QLatin1Char('/') + picture.Name() + QStringLiteral(".png");
+    if (WriteDragFile(path, png)) urls << QUrl::fromLocalFile(path);
+  }
+  if (data && !urls.isEmpty()) data->setUrls(urls);
   return data;
 }
 
@@ -206,15 +250,26 @@ void CopyPicture(const ShownPicture& picture) {
   if (data) QApplication::clipboard()->setMimeData(data);
 }
 
-void DragPicture(QWidget* source, const ShownPicture& picture) {
-  QMimeData* data = PictureMimeData(picture, true);
-  if (!data) return;
+namespace {
+
+void Drag(QWidget* source, QMimeData* data, const QImage& pixels) {
   auto* drag = new QDrag(source);
   drag->setMimeData(data);
-  drag->setPixmap(QPixmap::fromImage(
-      picture.pixels.scaled(80, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  drag->setPixmap(
+      QPixmap::fromImage(pixels.scaled(80, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   drag->setHotSpot(QPoint(40, 32));
   drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+}  // namespace
+
+void DragMimeData(QWidget* source, QMimeData* data) {
+  if (data) Drag(source, data, qvariant_cast<QImage>(data->imageData()));
+}
+
+void DragPicture(QWidget* source, const ShownPicture& picture) {
+  QMimeData* data = PictureMimeData(picture, true);
+  if (data) Drag(source, data, picture.pixels);
 }
 
 DragStarter::DragStarter(QWidget* widget, std::function<QRect()> area, std::function<void()> start)

@@ -295,6 +295,21 @@ void OverviewWindow::CopySelected() const {
       image.data(), static_cast<std::int32_t>(image.size()), pictures.front(), m_grid.count));
 }
 
+QMimeData* OverviewWindow::DragData() const {
+  const std::vector<std::int32_t> pictures = m_selection.Selected();
+  std::vector<std::uint8_t> image(kBitmapFileBytes);
+  return ui::common::PicturesMimeData(
+      static_cast<std::int32_t>(pictures.size()), [&](std::int32_t k) {
+        const std::int32_t index = pictures[static_cast<std::size_t>(k)];
+        if (m_file.ReadImage(static_cast<std::uint32_t>(index), image.data()) !=
+            ReadFailure::None) {
+          return ui::common::ShownPicture();
+        }
+        return ui::common::MakeShownPicture(image.data(), static_cast<std::int32_t>(image.size()),
+                                            index, m_grid.count);
+      });
+}
+
 void OverviewWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QPalette& colours = palette();
@@ -452,14 +467,10 @@ void OverviewWindow::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   m_dragArmed = false;
-  const std::int32_t index = m_selection.Focus();
-  std::vector<std::uint8_t> image(kBitmapFileBytes);
-  if (m_file.ReadImage(static_cast<std::uint32_t>(index), image.data()) != ReadFailure::None) {
-    return;
-  }
-  ui::common::DragPicture(
-      this, ui::common::MakeShownPicture(image.data(), static_cast<std::int32_t>(image.size()),
-                                         index, m_grid.count));
+  QApplication::setOverrideCursor(Qt::BusyCursor);  // writing many files takes a while
+  QMimeData* dragged = DragData();
+  QApplication::restoreOverrideCursor();
+  ui::common::DragMimeData(this, dragged);
 }
 
 void OverviewWindow::mouseReleaseEvent(QMouseEvent*) {}

@@ -3,7 +3,8 @@
 // Down move the selection (with Shift they extend it, with Ctrl they move the focus only),
 // Ctrl+click and Shift+click pick several, Ctrl+A all. Enter or a double click shows the
 // picture in the reader; Escape closes. Ctrl+S saves the selected pictures, Ctrl+C copies
-// the first. Thumbnails are made on worker threads as they come into view.
+// the first, a drag hands them all out as files. Thumbnails are made on worker threads as they come
+// into view.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -16,6 +17,8 @@
 #include "database/image_database.h"
 #include "ui/overview/overview_grid.h"
 #include "ui/overview/thumbnails.h"
+
+class QMimeData;
 
 namespace ui::overview {
 
@@ -44,6 +47,12 @@ class OverviewWindow : public QAbstractScrollArea {
 
   void SaveSelected();
   void CopySelected() const;
+  // What a drag out of the overview hands out: every selected picture that can be read,
+  // as files written into the drag folder, and the first one's image types (see
+  // ui::common::PicturesMimeData). nullptr when none can be read or too many are
+  // selected. A drag starts only on a selected picture, so a press on another one
+  // selects it alone first.
+  QMimeData* DragData() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
