@@ -17,10 +17,9 @@ namespace {
 // Before the application object exists, which reads it.
 const bool kScaled = (::setenv("QT_SCALE_FACTOR", "2", 1), true);
 
+// Picture n as the viewer decodes it.
 QImage Decoded(const std::string& path, int n) {
-  const fixture::Bytes image = readertest::BitmapImage(path, n);
-  return QImage::fromData(image.data(), static_cast<int>(image.size()), "BMP")
-      .convertToFormat(QImage::Format_RGB32);
+  return readertest::Decoded(readertest::BitmapImage(path, n));
 }
 
 TEST(OverviewHighResolution, ThumbnailsUseTheScreensPixels) {
