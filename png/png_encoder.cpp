@@ -1,7 +1,6 @@
 #include "png/png_encoder.h"
 
 #include <libdeflate.h>
-#include <zlib_container.h>
 
 #include <algorithm>
 #include <array>
@@ -10,9 +9,13 @@
 #include <memory>
 
 #include "png/deflate.h"
+#include "png/encode_parts.h"
+#include "png/smallest.h"
 
 namespace png {
 namespace {
+
+using namespace parts;
 
 // How the pixels are compressed, chosen by measurement on 320 x 256 pictures of five kinds
 // (bench/picture_kinds.cpp: drawings, line art, ordered dithers, grey pencil scans,
@@ -46,359 +49,12 @@ namespace {
 // 123,134; level 10 would make it 120,945 but take three times as long).
 constexpr int kLevel = 6;
 constexpr int kNoisyLevel = 1;
-// zopfli's iterations for the smallest files: rows of up to 24 KiB (1 and 2 bits a pixel)
-// and larger.
-constexpr int kSmallIterations = 40;
-constexpr int kIterations = 15;
-constexpr int kLargeIterations = 5;  // rows of more than 64 KiB (8 bits a pixel)
-// How many of the candidates libdeflate ranks best go through zopfli.
-constexpr std::size_t kSearched = 2;
-constexpr std::size_t kLargeSearched = 1;
-
-constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::uint8_t kIndexedColour = 3;
-constexpr std::uint8_t kTrueColour = 2;
 // Pixels of at most 1 GiB keep the one IDAT chunk's length under PNG's 2^31 bytes.
 constexpr std::size_t kMaxScanlineBytes = std::size_t{1} << 30;
 
 bool Fits(std::uint32_t width, std::uint32_t height, std::size_t rowBytes) {
   return width != 0 && height != 0 && width < (1u << 31) && height < (1u << 31) &&
          rowBytes < kMaxScanlineBytes / height;
-}
-
-struct CompressorFree {
-  void operator()(libdeflate_compressor* compressor) const {
-    libdeflate_free_compressor(compressor);
-  }
-};
-
-// One compressor a level per thread, made on first use: workers encode side by side.
-libdeflate_compressor* Compressor(int level) {
-  thread_local std::array<std::unique_ptr<libdeflate_compressor, CompressorFree>, 13> compressors;
-  auto& compressor = compressors[static_cast<std::size_t>(level)];
-  if (!compressor) compressor.reset(libdeflate_alloc_compressor(level));
-  return compressor.get();
-}
-
-EncodedFile Failed(const char* why) {
-  EncodedFile file;
-  file.error = std::string("PNG encoder: ") + why;
-  return file;
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value >> 24));
-  out.push_back(static_cast<std::uint8_t>(value >> 16));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-  out.push_back(static_cast<std::uint8_t>(value));
-}
-
-// Appends a chunk whose data the caller has already put at the end of `out` (after
-// room for the length and type); `start` is where that room begins.
-void CloseChunk(std::vector<std::uint8_t>& out, std::size_t start, const char (&type)[5]) {
-  const auto length = static_cast<std::uint32_t>(out.size() - start - 8);
-  for (int i = 0; i < 4; ++i) out[start + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
-  std::memcpy(&out[start + 4], type, 4);
-  Put32(out, libdeflate_crc32(0, &out[start + 4], length + 4));
-}
-
-std::size_t OpenChunk(std::vector<std::uint8_t>& out) {
-  const std::size_t start = out.size();
-  out.resize(start + 8);
-  return start;
-}
-
-// The whole file; `compress` appends the zlib stream of the scanlines (each row: its
-// filter byte, then its pixels) to the bytes it is given.
-template <typename Compress>
-EncodedFile Assemble(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
-                     std::uint8_t colourType, const std::vector<Colour>& palette,
-                     Compress compress) {
-  EncodedFile file;
-  std::vector<std::uint8_t>& out = file.bytes;
-  out.assign(kSignature, kSignature + sizeof kSignature);
-
-  std::size_t start = OpenChunk(out);
-  Put32(out, width);
-  Put32(out, height);
-  out.insert(out.end(), {depth, colourType, 0, 0, 0});  // deflate, adaptive filters, not interlaced
-  CloseChunk(out, start, "IHDR");
-
-  if (!palette.empty()) {
-    start = OpenChunk(out);
-    for (const Colour& colour : palette)
-      out.insert(out.end(), {colour.red, colour.green, colour.blue});
-    CloseChunk(out, start, "PLTE");
-  }
-
-  start = OpenChunk(out);
-  if (!compress(out)) return Failed("out of memory");
-  CloseChunk(out, start, "IDAT");
-
-  start = OpenChunk(out);
-  CloseChunk(out, start, "IEND");
-  return file;
-}
-
-// Packs rows of one slot a byte (each after its filter byte, `width` + 1 bytes) in place
-// into rows of `Depth` bits a slot, most significant bits first, `rowBytes` + 1 bytes.
-template <unsigned Depth>
-void PackInPlace(std::uint8_t* rows, std::uint32_t width, std::uint32_t height,
-                 std::size_t rowBytes) {
-  constexpr unsigned kPerByte = 8 / Depth;
-  const std::uint32_t whole = width / kPerByte;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const std::uint8_t* from = rows + static_cast<std::size_t>(y) * (width + 1) + 1;
-    std::uint8_t* to = rows + static_cast<std::size_t>(y) * (rowBytes + 1);
-    to[0] = 0;
-    ++to;
-    for (std::uint32_t i = 0; i < whole; ++i) {
-      unsigned byte = 0;
-      for (unsigned k = 0; k < kPerByte; ++k) byte = byte << Depth | from[i * kPerByte + k];
-      to[i] = static_cast<std::uint8_t>(byte);
-    }
-    if (whole * kPerByte < width) {
-      unsigned byte = 0;
-      for (unsigned k = 0; k < kPerByte; ++k) {
-        const std::uint32_t x = whole * kPerByte + k;
-        byte = byte << Depth | (x < width ? from[x] : 0u);
-      }
-      to[whole] = static_cast<std::uint8_t>(byte);
-    }
-  }
-}
-
-// A picture is noisy (a scan's grain, a gradient's noise) when more than one pixel in 16
-// differs from the two before it and from the ones 1, 2 and 4 rows above: few long
-// matches there, and our parser's many tries per byte are slow. Drawings, line art and
-// ordered dithers stay below one in 30. Every fourth row is looked at.
-bool Noisy(const std::uint8_t* rows, std::uint32_t width, std::uint32_t height) {
-  const std::size_t stride = static_cast<std::size_t>(width) + 1;
-  std::size_t changes = 0;
-  std::size_t seen = 0;
-  for (std::uint32_t y = 4; y < height; y += 4) {
-    const std::uint8_t* row = rows + y * stride + 1;
-    // The rows 1, 2 and 4 above, each by a pointer of its own: an index below zero would
-    // wrap around as an unsigned number.
-    const std::uint8_t* up1 = row - stride;
-    const std::uint8_t* up2 = row - 2 * stride;
-    const std::uint8_t* up4 = row - 4 * stride;
-    unsigned inRow = 0;
-    for (std::uint32_t x = 2; x < width; ++x) {
-      const std::uint8_t v = row[x];
-      inRow += static_cast<unsigned>((v != row[x - 1]) & (v != row[x - 2]) & (v != up1[x]) &
-                                     (v != up2[x]) & (v != up4[x]));
-    }
-    changes += inRow;
-    seen += width - 2;
-  }
-  return changes * 16 > seen;
-}
-
-// Whole-byte slots renumbered in the order of the indices that made them: neighbouring
-// indices, as a gradient drawn over the table shows them, stay neighbouring numbers, so
-// the Sub filter leaves small differences.
-void TableOrder(std::vector<std::uint8_t>& rows, std::uint32_t width, std::vector<Colour>& palette,
-                const std::vector<std::uint8_t>& firstIndex) {
-  std::array<std::uint16_t, 256> order{};
-  for (std::size_t slot = 0; slot < firstIndex.size(); ++slot)
-    order[slot] = static_cast<std::uint16_t>(firstIndex[slot] << 8 | slot);
-  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(firstIndex.size()));
-  std::array<std::uint8_t, 256> renumbered{};
-  std::vector<Colour> sorted(palette.size());
-  for (std::size_t k = 0; k < firstIndex.size(); ++k) {
-    const std::size_t slot = order[k] & 0xFF;
-    renumbered[slot] = static_cast<std::uint8_t>(k);
-    sorted[k] = palette[slot];
-  }
-  palette = std::move(sorted);
-  const std::size_t stride = static_cast<std::size_t>(width) + 1;
-  for (std::size_t at = 0; at < rows.size(); at += stride) {
-    for (std::size_t x = 1; x < stride; ++x) rows[at + x] = renumbered[rows[at + x]];
-  }
-}
-
-// The Sub filter on every row, in place.
-void SubFilter(std::vector<std::uint8_t>& rows, std::size_t rowBytes, std::uint32_t height) {
-  for (std::size_t r = 0; r < height; ++r) {
-    std::uint8_t* row = &rows[r * (rowBytes + 1)];
-    row[0] = 1;
-    std::uint8_t before = row[1];
-    for (std::size_t k = 2; k <= rowBytes; ++k) {
-      const std::uint8_t here = row[k];
-      row[k] = static_cast<std::uint8_t>(here - before);
-      before = here;
-    }
-  }
-}
-
-bool LibdeflateInto(libdeflate_compressor* compressor, const std::vector<std::uint8_t>& data,
-                    std::vector<std::uint8_t>& out) {
-  if (!compressor) return false;
-  const std::size_t bound = libdeflate_zlib_compress_bound(compressor, data.size());
-  const std::size_t at = out.size();
-  out.resize(at + bound);
-  const std::size_t packed =
-      libdeflate_zlib_compress(compressor, data.data(), data.size(), &out[at], bound);
-  out.resize(at + packed);
-  return packed != 0;
-}
-
-// PNG's row filters on rows of `rowBytes` (each after its filter byte), one byte a pixel
-// or less: 0 to 4 as the format numbers them, or kAdaptive for the one with the least
-// sum of differences in each row.
-constexpr int kAdaptive = 5;
-
-std::uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a);
-  const int pb = std::abs(p - b);
-  const int pc = std::abs(p - c);
-  return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-std::vector<std::uint8_t> Filtered(const std::vector<std::uint8_t>& rows, std::size_t rowBytes,
-                                   std::uint32_t height, int filter) {
-  const std::size_t stride = rowBytes + 1;
-  std::vector<std::uint8_t> out(rows.size());
-  std::vector<std::uint8_t> trial(stride);
-  for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = &rows[y * stride + 1];
-    const std::uint8_t* up = y ? &rows[(y - 1) * stride + 1] : nullptr;
-    long best = -1;
-    for (int f = filter == kAdaptive ? 0 : filter; f <= (filter == kAdaptive ? 4 : filter); ++f) {
-      trial[0] = static_cast<std::uint8_t>(f);
-      long sum = 0;
-      for (std::size_t x = 0; x < rowBytes; ++x) {
-        const int a = x ? row[x - 1] : 0;
-        const int b = up ? up[x] : 0;
-        const int c = up && x ? up[x - 1] : 0;
-        const int predicted = f == 0   ? 0
-                              : f == 1 ? a
-                              : f == 2 ? b
-                              : f == 3 ? (a + b) / 2
-                                       : Paeth(a, b, c);
-        const auto value = static_cast<std::uint8_t>(row[x] - predicted);
-        trial[x + 1] = value;
-        sum += std::abs(static_cast<int>(static_cast<std::int8_t>(value)));
-      }
-      if (best < 0 || sum < best) {
-        best = sum;
-        std::memcpy(&out[y * stride], trial.data(), stride);
-      }
-    }
-  }
-  return out;
-}
-
-std::size_t DeflatedSize(const std::vector<std::uint8_t>& data, int level) {
-  std::vector<std::uint8_t> out;
-  return LibdeflateInto(Compressor(level), data, out) ? out.size() : SIZE_MAX;
-}
-
-// Writes `best` again where a smaller file comes out: the slots (one byte each, after
-// their filter bytes) in the order of first sight and in the table's, each with every row
-// filter, measured with libdeflate and coded without matches (or runs alone). libdeflate's
-// ranking and zopfli's differ (drawings: the unfiltered rows, one slot a byte, come out
-// smallest from zopfli far more often than libdeflate ranks them first), so the few best
-// by libdeflate and the unfiltered rows are each deflated with zopfli's search (on rows
-// of up to 24 KiB, line art, only the best: the rest cost more time than they save); the
-// smallest file is kept.
-void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
-                  std::uint32_t height, const std::vector<Colour>& palette,
-                  const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth) {
-  struct Candidate {
-    std::size_t estimate = SIZE_MAX;
-    std::vector<std::uint8_t> rows;
-    std::vector<Colour> palette;
-    bool plain = false;  // unfiltered, in the order of first sight
-    std::uint8_t depth = 8;
-  };
-  std::vector<Candidate> candidates;
-  Candidate literals;  // the smallest without matches, its stream in `stream`
-  std::vector<std::uint8_t> stream;
-  // Packed to the fewest bits, and (for fewer than 8) also one slot a byte: zopfli often
-  // finds more in whole bytes (drawings 7 % smaller).
-  // Not for 1 bit (line art: rows 8 times as long and zopfli ten times as slow, for 3 %)
-  // nor for noisy pictures (scans), which gain nothing there.
-  const bool noisy = height > 4 && width > 2 && Noisy(slots.data(), width, height);
-  std::vector<std::uint8_t> depths = {depth};
-  if ((depth == 2 || depth == 4) && !noisy) depths.push_back(8);
-  // Noisy whole bytes (the all-256 gradients): the bytes alone and runs win there, so
-  // level 9 ranks the rest (the same files as level 12 in half the time).
-  const int level = noisy && depth == 8 ? 9 : 12;
-  for (const std::uint8_t bits : depths) {
-    const std::size_t bytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
-    for (const bool tableOrder : {false, true}) {
-      std::vector<std::uint8_t> rows = slots;
-      std::vector<Colour> colours = palette;
-      if (tableOrder) TableOrder(rows, width, colours, firstIndex);
-      switch (bits) {
-        case 1: PackInPlace<1>(rows.data(), width, height, bytes); break;
-        case 2: PackInPlace<2>(rows.data(), width, height, bytes); break;
-        case 4: PackInPlace<4>(rows.data(), width, height, bytes); break;
-        default: break;
-      }
-      rows.resize((bytes + 1) * height);
-      for (int filter = 0; filter <= kAdaptive; ++filter) {
-        std::vector<std::uint8_t> filtered = Filtered(rows, bytes, height, filter);
-        const std::size_t estimate = DeflatedSize(filtered, level);
-        for (const std::size_t block : {filtered.size(), std::size_t{32768}, std::size_t{16384},
-                                        std::size_t{8192}, std::size_t{4096}}) {
-          for (const std::size_t minRun : {std::size_t{0}, std::size_t{3}, std::size_t{5}}) {
-            std::vector<std::uint8_t> plain;
-            CompressLiterals(filtered.data(), filtered.size(), block, plain, minRun);
-            if (plain.size() < literals.estimate) {
-              literals = {plain.size(), filtered, colours, false, bits};
-              stream = std::move(plain);
-            }
-          }
-        }
-        candidates.push_back(
-            {estimate, std::move(filtered), colours, !tableOrder && filter == 0, bits});
-      }
-    }
-  }
-  const auto consider = [&](const Candidate& candidate, auto compress) {
-    EncodedFile file =
-        Assemble(width, height, candidate.depth, kIndexedColour, candidate.palette, compress);
-    if (file.error.empty() && file.bytes.size() < best.bytes.size()) best = std::move(file);
-  };
-  if (!literals.rows.empty()) {
-    consider(literals, [&](std::vector<std::uint8_t>& out) {
-      out.insert(out.end(), stream.begin(), stream.end());
-      return true;
-    });
-  }
-  // Best estimate first; equal estimates keep the order tried.
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const Candidate& a, const Candidate& b) { return a.estimate < b.estimate; });
-  if (candidates.empty() || candidates.front().estimate >= literals.estimate) return;
-  // zopfli on the few best and the unfiltered rows: more iterations for small rows, fewer
-  // for large; none on rows that came to more than the bytes alone.
-  ZopfliOptions options;
-  ZopfliInitOptions(&options);
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const Candidate& candidate = candidates[k];
-    const std::size_t size = candidate.rows.size();
-    const bool large = size > 64 * 1024;
-    const bool small = size <= 24 * 1024;
-    if ((k >= kSearched && !candidate.plain) || candidate.estimate >= literals.estimate ||
-        (large && k >= kLargeSearched && !candidate.plain) || (small && k > 0)) {
-      continue;
-    }
-    options.numiterations = small ? kSmallIterations : large ? kLargeIterations : kIterations;
-    consider(candidate, [&](std::vector<std::uint8_t>& out) {
-      unsigned char* packed = nullptr;
-      std::size_t packedSize = 0;
-      ZopfliZlibCompress(&options, candidate.rows.data(), candidate.rows.size(), &packed,
-                         &packedSize);
-      if (!packed) return false;
-      out.insert(out.end(), packed, packed + packedSize);
-      std::free(packed);
-      return true;
-    });
-  }
 }
 
 }  // namespace
@@ -473,18 +129,13 @@ EncodedFile EncodeIndexed(const IndexedPicture& picture, Effort effort) {
   if (effort == Effort::Smallest) {
     EncodedFile best = EncodeIndexed(picture, Effort::Default);
     if (best.error.empty())
-      SmallestInto(best, scanlines, width, height, palette, firstIndex, depth);
+      parts::SmallestInto(best, scanlines, width, height, palette, firstIndex, depth);
     return best;
   }
   const bool noisy = height > 4 && width > 2 && Noisy(scanlines.data(), width, height);
   if (depth == 8) TableOrder(scanlines, width, palette, firstIndex);
   const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
-  switch (depth) {
-    case 1: PackInPlace<1>(scanlines.data(), width, height, rowBytes); break;
-    case 2: PackInPlace<2>(scanlines.data(), width, height, rowBytes); break;
-    case 4: PackInPlace<4>(scanlines.data(), width, height, rowBytes); break;
-    default: break;
-  }
+  PackRows(scanlines.data(), width, height, rowBytes, depth);
   scanlines.resize((rowBytes + 1) * height);
   return Assemble(width, height, depth, kIndexedColour, palette,
                   [&](std::vector<std::uint8_t>& out) {
