@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QCursor>
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
@@ -22,7 +21,6 @@
 #include "platform/prompts.h"
 #include "platform/vector_state.h"
 #include "tests/support/pdb_fixture.h"
-#include "tests/support/window_driver.h"
 #include "ui/controls/strip_control.h"
 #include "ui/reader/reader_dlg.h"
 
@@ -46,17 +44,9 @@ struct Files {
                   fixture::PatternPicture(static_cast<std::uint32_t>(k)));
     }
     path = dir.Write("largest.pdb", largest.Build());
-    // As many pictures, none of which loads (every entry lies past 2^31): the window is
-    // moved to the end on it at no cost, and the position carries over when the largest
-    // database is opened next.
-    fixture::DatabaseBuilder empty;
-    empty.RecordCount(kRecords);
-    for (std::uint32_t n = 0; n < kPictures; ++n) empty.Entry(2 * n, 0x80000000u);
-    unloadable = dir.Write("unloadable.pdb", empty.Build());
   }
   fixture::TempDir dir;
   std::string path;
-  std::string unloadable;
 };
 
 Files& Database() {
@@ -78,28 +68,18 @@ class Answers final : public platform::IPrompts {
   }
 };
 
-using windowdriver::Press;
-
 void BM_Repaint(benchmark::State& state) {
   const int current = static_cast<int>(state.range(0));
   Answers answers;
   platform::ScopedPrompts scope(&answers);
   CReaderDlg dlg;
-  if (current > 0) {
-    // Window to the last nine, then the current picture by a click on its slot.
-    answers.path = Database().unloadable;
-    dlg.RunCommand(&CReaderDlg::OnOpenDatabase);
-    while (dlg.FirstVisible() < static_cast<int>(kPictures) - 9) Press(dlg, IDC_STRIP_RIGHT);
-    dlg.show();
-    const int slot = current - dlg.FirstVisible();
-    QCursor::setPos(dlg.Strip()->mapToGlobal(QPoint(9 + 74 * slot + 30, 30)));
-    dlg.RunCommand(&CReaderDlg::OnStripClicked);
-    dlg.hide();
-  }
   answers.path = Database().path;
   dlg.RunCommand(&CReaderDlg::OnOpenDatabase);
-  if (dlg.Current() != current || dlg.ImageCount() != static_cast<int>(kPictures) ||
-      answers.messages != 0) {
+  // The last picture (End), the strip at the last nine.
+  if (current > 0) dlg.RunCommand(&CReaderDlg::OnLastImage);
+  const int firstVisible = current > 0 ? static_cast<int>(kPictures) - 9 : 0;
+  if (dlg.Current() != current || dlg.FirstVisible() != firstVisible ||
+      dlg.ImageCount() != static_cast<int>(kPictures) || answers.messages != 0) {
     state.SkipWithError("could not position the window");
     return;
   }
