@@ -393,6 +393,58 @@ std::vector<std::size_t> SplitRows(const std::vector<Histogram>& rowCounts) {
   return ends;
 }
 
+// The exact bits of the rows [from, to) as one block, their parse as counted.
+std::size_t RowsBits(const std::vector<Histogram>& rowCounts,
+                     const std::vector<std::size_t>& rowExtra, std::size_t from, std::size_t to) {
+  Histogram counts{};
+  std::size_t extra = 0;
+  for (std::size_t r = from; r < to; ++r) {
+    for (std::size_t s = 0; s < kLitLenCodes; ++s) counts[s] += rowCounts[r][s];
+    extra += rowExtra[r];
+  }
+  counts[kEndOfBlock]++;
+  const std::vector<std::uint8_t> lengths =
+      CodeLengths(std::vector<std::uint32_t>(counts.begin(), counts.end()), 15);
+  return BlockBits(counts, lengths) + extra;
+}
+
+// The split's ends moved a few rows either way, or dropped, while the exact bits of the
+// blocks on both sides come out smaller.
+void RefineSplit(const std::vector<Histogram>& rowCounts, const std::vector<std::size_t>& rowExtra,
+                 std::vector<std::size_t>& ends) {
+  for (int pass = 0; pass < 2; ++pass) {
+    bool moved = false;
+    for (std::size_t k = 0; k + 1 < ends.size(); ++k) {
+      const std::size_t before = k ? ends[k - 1] : 0;
+      const std::size_t after = ends[k + 1];
+      std::size_t bestEnd = ends[k];
+      std::size_t least = RowsBits(rowCounts, rowExtra, before, ends[k]) +
+                          RowsBits(rowCounts, rowExtra, ends[k], after);
+      const std::size_t merged = RowsBits(rowCounts, rowExtra, before, after);
+      for (const long step : {-8L, -4L, -2L, -1L, 1L, 2L, 4L, 8L}) {
+        const long end = static_cast<long>(ends[k]) + step;
+        if (end <= static_cast<long>(before) || end >= static_cast<long>(after)) continue;
+        const auto e = static_cast<std::size_t>(end);
+        const std::size_t bits =
+            RowsBits(rowCounts, rowExtra, before, e) + RowsBits(rowCounts, rowExtra, e, after);
+        if (bits < least) {
+          least = bits;
+          bestEnd = e;
+        }
+      }
+      if (merged <= least) {
+        ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(k));
+        --k;
+        moved = true;
+      } else if (bestEnd != ends[k]) {
+        ends[k] = bestEnd;
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+}
+
 }  // namespace
 
 void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternatives,
@@ -405,6 +457,7 @@ void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternat
   // Each row's form, its counts, and each row's block.
   std::vector<std::uint8_t> form(rows, 0);
   std::vector<Histogram> rowCounts(rows);
+  std::vector<std::size_t> rowExtra(rows, 0);
   // The first model: each form's bytes over the whole picture; every row takes the form
   // that is smallest as a whole.
   std::vector<Model> models;
@@ -443,9 +496,11 @@ void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternat
         }
       }
       rowCounts[r].fill(0);
-      ParseRow(rowAt(form[r], r), stride, model, nullptr, &rowCounts[r]);
+      rowExtra[r] = 0;
+      ParseRow(rowAt(form[r], r), stride, model, nullptr, &rowCounts[r], &rowExtra[r]);
     }
     ends = SplitRows(rowCounts);
+    if (round + 1 == kRounds) RefineSplit(rowCounts, rowExtra, ends);
     models.clear();
     std::size_t from = 0;
     for (const std::size_t end : ends) {
@@ -516,6 +571,37 @@ void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternat
   if (filters) filters->assign(form.begin(), form.end());
 }
 
+namespace {
+
+// The last slot given every spare value above it as copies of its colour (the table
+// grows to 256), and each of its pixels the copy nearest, around the circle of byte
+// values, to what its neighbours predict (left + above - above left): a gradient that
+// runs through the colour and wraps past 255 then continues smoothly on both sides, where
+// one value for it leaves a jump at the wrap. `rows`: one slot a byte after each filter
+// byte.
+void SpreadLast(std::vector<std::uint8_t>& rows, std::uint32_t width, std::uint32_t height,
+                std::vector<Colour>& colours) {
+  const unsigned last = static_cast<unsigned>(colours.size() - 1);
+  colours.resize(256, colours.back());
+  const std::size_t stride = static_cast<std::size_t>(width) + 1;
+  for (std::size_t y = 0; y < height; ++y) {
+    std::uint8_t* row = &rows[y * stride + 1];
+    const std::uint8_t* up = y ? row - stride : nullptr;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (row[x] != last) continue;
+      const unsigned a = x ? row[x - 1] : 0;
+      const unsigned b = up ? up[x] : 0;
+      const unsigned c = up && x ? up[x - 1] : 0;
+      const unsigned predicted = (a + b - c) & 255;
+      unsigned copy = predicted;
+      if (predicted < last) copy = last - predicted <= predicted + 1 ? last : 255;
+      row[x] = static_cast<std::uint8_t>(copy);
+    }
+  }
+}
+
+}  // namespace
+
 bool SmallestNoisy(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
                    std::uint32_t height, const std::vector<Colour>& palette,
                    const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth) {
@@ -523,12 +609,16 @@ bool SmallestNoisy(EncodedFile& best, const std::vector<std::uint8_t>& slots, st
   const std::size_t bytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
   const std::size_t stride = bytes + 1;
   // Packed rows are written in the order of first sight only: unfiltered (what wins
-  // there), the order changes nothing.
-  for (const bool tableOrder : {false, true}) {
-    if (tableOrder && depth < 8) break;
+  // there), the order changes nothing. Whole bytes also in the table's order, and in it
+  // with the spare values given to the last slot (SpreadLast).
+  enum class Order { FirstSight, Table, TableSpread };
+  for (const Order order : {Order::FirstSight, Order::Table, Order::TableSpread}) {
+    if (order != Order::FirstSight && depth < 8) break;
+    if (order == Order::TableSpread && palette.size() > 254) break;
     std::vector<std::uint8_t> rows = slots;
     std::vector<Colour> colours = palette;
-    if (tableOrder) TableOrder(rows, width, colours, firstIndex);
+    if (order != Order::FirstSight) TableOrder(rows, width, colours, firstIndex);
+    if (order == Order::TableSpread) SpreadLast(rows, width, height, colours);
     PackRows(rows.data(), width, height, bytes, depth);
     rows.resize(stride * height);
     std::vector<std::uint8_t> choices;
