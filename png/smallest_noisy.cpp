@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <queue>
 
@@ -21,11 +22,12 @@ constexpr std::size_t kMaxRun = 258;
 // each symbol the block uses.
 constexpr float kBlockBits = 70.0f;
 constexpr float kSymbolBits = 6.0f;
-// Rounds of choosing each row's form and splitting the blocks again (4: what 12 would
-// make, to the byte, on the gradients), and passes of parsing a block under the code
-// lengths it came to.
-constexpr int kRounds = 4;
-constexpr int kFinal = 3;
+// Rounds of choosing each row's form and splitting the blocks again, and passes of
+// parsing a block under the code lengths it came to. On the gradients 12 rounds make
+// what 4 make to the byte; 3 rounds and 1 pass are 0.03 % larger than 4 and 3, in two
+// thirds of the time.
+constexpr int kRounds = 3;
+constexpr int kFinal = 1;
 // The bits a symbol a block's code lacks is reckoned to cost in those passes.
 constexpr float kUnseen = 16.0f;
 
@@ -95,12 +97,27 @@ float ParseRow(const std::uint8_t* row, std::size_t n, const Model& model,
   thread_local std::vector<float> cost;
   thread_local std::vector<std::uint16_t> from;  // the length of the token ending here
   thread_local std::vector<std::uint16_t> run;
-  cost.assign(n + 1, 0.0f);
-  from.assign(n + 1, 0);
-  run.assign(n + 1, 0);
+  cost.resize(n + 1);
+  from.resize(n + 1);
+  run.resize(n + 1);
+  cost[0] = 0.0f;
+  run[n] = 0;
+  run[0] = 0;
   // run[i]: how many bytes from i on equal the one before i (within the row).
   for (std::size_t i = n; i-- > 1;)
     run[i] = row[i] == row[i - 1] ? static_cast<std::uint16_t>(1 + run[i + 1]) : 0;
+  bool runs = false;
+  for (std::size_t i = 1; i < n && !runs; ++i) runs = run[i] >= kMinRun;
+  if (!runs) {
+    // Literals alone.
+    float bits = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+      bits += model.bits[row[i]];
+      if (tokens) tokens->push_back({0, row[i]});
+      if (counts) (*counts)[row[i]]++;
+    }
+    return bits;
+  }
   for (std::size_t i = 1; i <= n; ++i) cost[i] = 1e30f;
   for (std::size_t i = 0; i < n; ++i) {
     const float here = cost[i];
@@ -352,39 +369,45 @@ class Entropy {
 // its counts' entropy and the cost of its code's description.
 std::vector<std::size_t> SplitRows(const std::vector<Histogram>& rowCounts) {
   const std::size_t rows = rowCounts.size();
-  std::vector<Histogram> prefix(rows + 1);
-  prefix[0].fill(0);
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t s = 0; s < kLitLenCodes; ++s)
-      prefix[r + 1][s] = prefix[r][s] + rowCounts[r][s];
-  }
-  std::vector<std::uint16_t> used;
+  // Each row's counts as (symbol, count) pairs.
+  std::vector<std::vector<std::pair<std::uint16_t, std::uint32_t>>> sparse(rows);
   std::size_t total = 0;
-  for (std::size_t s = 0; s < kLitLenCodes; ++s) {
-    if (prefix[rows][s]) used.push_back(static_cast<std::uint16_t>(s));
-    total += prefix[rows][s];
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t s = 0; s < kLitLenCodes; ++s) {
+      if (rowCounts[r][s]) sparse[r].push_back({static_cast<std::uint16_t>(s), rowCounts[r][s]});
+      total += rowCounts[r][s];
+    }
   }
   const Entropy nlogn(total + 1);
   std::vector<float> best(rows + 1, 0.0f);
   std::vector<std::size_t> start(rows + 1, 0);
+  Histogram counts{};
   for (std::size_t j = 1; j <= rows; ++j) {
     best[j] = 1e30f;
-    for (std::size_t i = 0; i < j; ++i) {
-      std::size_t n = 1;  // the end of the block
-      float sum = 0.0f;
-      unsigned symbols = 1;
-      for (const std::uint16_t s : used) {
-        const std::uint32_t c = prefix[j][s] - prefix[i][s];
-        if (!c) continue;
-        n += c;
+    // The block [i, j), grown a row at a time towards the top.
+    std::size_t n = 1;  // the end of the block
+    float sum = 0.0f;
+    unsigned symbols = 1;
+    for (std::size_t i = j; i-- > 0;) {
+      for (const auto& [symbol, count] : sparse[i]) {
+        std::uint32_t& c = counts[symbol];
+        if (c) {
+          sum -= nlogn(c);
+        } else {
+          ++symbols;
+        }
+        c += count;
         sum += nlogn(c);
-        ++symbols;
+        n += count;
       }
       const float bits = nlogn(n) - sum + kBlockBits + kSymbolBits * static_cast<float>(symbols);
       if (best[i] + bits < best[j]) {
         best[j] = best[i] + bits;
         start[j] = i;
       }
+    }
+    for (std::size_t i = 0; i < j; ++i) {
+      for (const auto& entry : sparse[i]) counts[entry.first] = 0;
     }
   }
   std::vector<std::size_t> ends;
@@ -448,8 +471,8 @@ void RefineSplit(const std::vector<Histogram>& rowCounts, const std::vector<std:
 }  // namespace
 
 void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternatives,
-                  std::size_t stride, std::vector<std::uint8_t>& out,
-                  std::vector<std::uint8_t>* filters) {
+                  std::size_t stride, std::vector<std::uint8_t>& out, NoisyRows* chosen) {
+  if (chosen) chosen->bits.clear();
   const std::size_t rows = choices.size() / (alternatives * stride);
   const auto rowAt = [&](std::size_t k, std::size_t r) {
     return choices.data() + (k * rows + r) * stride;
@@ -560,6 +583,11 @@ void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternat
     }
     std::copy(bestForms.begin(), bestForms.end(), form.begin() + static_cast<std::ptrdiff_t>(from));
     WriteBlock(bestTokens, bestLengths, b + 1 == ends.size(), bits);
+    if (chosen) {
+      std::array<std::uint8_t, 256> values;
+      std::copy(bestLengths.begin(), bestLengths.begin() + 256, values.begin());
+      chosen->bits.resize(ends[b], values);
+    }
     from = ends[b];
   }
   bits.Flush();
@@ -568,7 +596,7 @@ void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternat
     adler = libdeflate_adler32(adler, rowAt(form[r], r), stride);
   for (int shift = 24; shift >= 0; shift -= 8)
     out.push_back(static_cast<std::uint8_t>(adler >> shift));
-  if (filters) filters->assign(form.begin(), form.end());
+  if (chosen) chosen->forms = form;
 }
 
 namespace {
@@ -600,6 +628,75 @@ void SpreadLast(std::vector<std::uint8_t>& rows, std::uint32_t width, std::uint3
   }
 }
 
+std::uint8_t Predicted(std::uint8_t filter, unsigned a, unsigned b, unsigned c) {
+  switch (filter) {
+    case 1: return static_cast<std::uint8_t>(a);
+    case 2: return static_cast<std::uint8_t>(b);
+    case 3: return static_cast<std::uint8_t>((a + b) / 2);
+    case 4: {
+      const int p = static_cast<int>(a + b - c);
+      const int pa = std::abs(p - static_cast<int>(a));
+      const int pb = std::abs(p - static_cast<int>(b));
+      const int pc = std::abs(p - static_cast<int>(c));
+      return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+    }
+    default: return 0;
+  }
+}
+
+// SpreadLast's copies chosen again once the rows are coded: each pixel of the last slot
+// the copy for which its own byte and those of its neighbours to the right and below
+// (that are not of the slot) cost least under their rows' filters and codes.
+void Recopy(std::vector<std::uint8_t>& rows, std::uint32_t width, std::uint32_t height,
+            unsigned last, const NoisyRows& chosen) {
+  const std::size_t stride = static_cast<std::size_t>(width) + 1;
+  const auto at = [&](std::size_t x, std::size_t y) -> unsigned {
+    return rows[y * stride + 1 + x];
+  };
+  const auto cost = [&](std::size_t y, unsigned value, unsigned a, unsigned b, unsigned c) {
+    const std::uint8_t bits = chosen.bits[y][(value - Predicted(chosen.forms[y], a, b, c)) & 255];
+    return bits ? bits : 16u;
+  };
+  // The neighbours of (x, y) as PNG's filters see them, 0 outside the picture.
+  const auto left = [&](std::size_t x, std::size_t y) { return x ? at(x - 1, y) : 0u; };
+  const auto up = [&](std::size_t x, std::size_t y) { return y ? at(x, y - 1) : 0u; };
+  const auto upLeft = [&](std::size_t x, std::size_t y) { return x && y ? at(x - 1, y - 1) : 0u; };
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::size_t x = 0; x < width; ++x) {
+      if (at(x, y) < last) continue;
+      // The byte before in the row, as filtered: a byte equal to it continues a run, and
+      // costs about nothing.
+      const unsigned before = x ? (at(x - 1, y) - Predicted(chosen.forms[y], left(x - 1, y),
+                                                            up(x - 1, y), upLeft(x - 1, y))) &
+                                      255
+                                : 256;
+      const auto total = [&](unsigned v) {
+        const unsigned own =
+            (v - Predicted(chosen.forms[y], left(x, y), up(x, y), upLeft(x, y))) & 255;
+        unsigned bits = own == before ? 1 : cost(y, v, left(x, y), up(x, y), upLeft(x, y));
+        if (x + 1 < width && at(x + 1, y) < last)
+          bits += cost(y, at(x + 1, y), v, up(x + 1, y), up(x, y));
+        if (y + 1 < height && at(x, y + 1) < last)
+          bits += cost(y + 1, at(x, y + 1), left(x, y + 1), v, left(x, y));
+        if (x + 1 < width && y + 1 < height && at(x + 1, y + 1) < last)
+          bits += cost(y + 1, at(x + 1, y + 1), at(x, y + 1), at(x + 1, y), v);
+        return bits;
+      };
+      // The copy it has unless another costs less.
+      unsigned best = at(x, y);
+      unsigned least = total(best);
+      for (unsigned v = last; v < 256; ++v) {
+        const unsigned bits = total(v);
+        if (bits < least) {
+          least = bits;
+          best = v;
+        }
+      }
+      rows[y * stride + 1 + x] = static_cast<std::uint8_t>(best);
+    }
+  }
+}
+
 }  // namespace
 
 bool SmallestNoisy(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
@@ -608,31 +705,61 @@ bool SmallestNoisy(EncodedFile& best, const std::vector<std::uint8_t>& slots, st
   if (height <= 4 || width <= 2 || !Noisy(slots.data(), width, height)) return false;
   const std::size_t bytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
   const std::size_t stride = bytes + 1;
-  // Packed rows are written in the order of first sight only: unfiltered (what wins
-  // there), the order changes nothing. Whole bytes also in the table's order, and in it
-  // with the spare values given to the last slot (SpreadLast).
-  enum class Order { FirstSight, Table, TableSpread };
-  for (const Order order : {Order::FirstSight, Order::Table, Order::TableSpread}) {
-    if (order != Order::FirstSight && depth < 8) break;
-    if (order == Order::TableSpread && palette.size() > 254) break;
-    std::vector<std::uint8_t> rows = slots;
-    std::vector<Colour> colours = palette;
-    if (order != Order::FirstSight) TableOrder(rows, width, colours, firstIndex);
-    if (order == Order::TableSpread) SpreadLast(rows, width, height, colours);
-    PackRows(rows.data(), width, height, bytes, depth);
-    rows.resize(stride * height);
+  const auto code = [&](const std::vector<std::uint8_t>& rows, const std::vector<Colour>& colours,
+                        NoisyRows* chosen) {
     std::vector<std::uint8_t> choices;
-    choices.reserve(rows.size() * (kAdaptive));
+    choices.reserve(rows.size() * kAdaptive);
     for (int filter = 0; filter < kAdaptive; ++filter) {
       const std::vector<std::uint8_t> filtered = Filtered(rows, bytes, height, filter);
       choices.insert(choices.end(), filtered.begin(), filtered.end());
     }
     EncodedFile file = Assemble(width, height, depth, kIndexedColour, colours,
                                 [&](std::vector<std::uint8_t>& out) {
-                                  NoisyDeflate(choices, kAdaptive, stride, out);
+                                  NoisyDeflate(choices, kAdaptive, stride, out, chosen);
                                   return true;
                                 });
-    if (file.error.empty() && file.bytes.size() < best.bytes.size()) best = std::move(file);
+    const bool smaller = file.error.empty() && file.bytes.size() < best.bytes.size();
+    if (smaller) best = std::move(file);
+    return smaller;
+  };
+  // Packed rows are written in the order of first sight only: unfiltered (what wins
+  // there), the order changes nothing. Whole bytes also in the table's order, and in it
+  // with the spare values given to the last slot (SpreadLast), its copies then chosen
+  // again for the codes that came out (Recopy).
+  enum class Order { FirstSight, Table, TableSpread };
+  // Whole bytes in the order of first sight only where libdeflate finds them smaller so
+  // than in the table's (the gradients: never), each filtered the same on every row.
+  bool firstSight = depth < 8;
+  if (!firstSight) {
+    std::vector<std::uint8_t> table = slots;
+    std::vector<Colour> colours = palette;
+    TableOrder(table, width, colours, firstIndex);
+    std::size_t sight = SIZE_MAX;
+    std::size_t ordered = SIZE_MAX;
+    for (int filter = 0; filter < kAdaptive; ++filter) {
+      sight = std::min(sight, DeflatedSize(Filtered(slots, bytes, height, filter), 1));
+      ordered = std::min(ordered, DeflatedSize(Filtered(table, bytes, height, filter), 1));
+    }
+    firstSight = sight < ordered;
+  }
+  for (const Order order : {Order::FirstSight, Order::Table, Order::TableSpread}) {
+    if (order == Order::FirstSight && !firstSight) continue;
+    if (order != Order::FirstSight && depth < 8) break;
+    if (order == Order::TableSpread && palette.size() > 254) break;
+    std::vector<std::uint8_t> rows = slots;
+    std::vector<Colour> colours = palette;
+    if (order != Order::FirstSight) TableOrder(rows, width, colours, firstIndex);
+    if (order == Order::TableSpread) {
+      SpreadLast(rows, width, height, colours);
+      NoisyRows chosen;
+      code(rows, colours, &chosen);
+      Recopy(rows, width, height, static_cast<unsigned>(palette.size() - 1), chosen);
+      code(rows, colours, nullptr);
+      continue;
+    }
+    PackRows(rows.data(), width, height, bytes, depth);
+    rows.resize(stride * height);
+    code(rows, colours, nullptr);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 // Effort::Smallest.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,9 +24,13 @@ bool SmallestNoisy(EncodedFile& best, const std::vector<std::uint8_t>& slots, st
 // form that codes smallest. The bytes are coded as literals and runs of the byte before
 // (no other matches: in noise they cost more than they save), parsed for the least cost
 // under each block's own codes, in blocks split at rows where the codes should change.
-// `filters` gets the form chosen for each row.
+// `chosen`, when given, gets what was chosen for each row.
+struct NoisyRows {
+  std::vector<std::uint8_t> forms;
+  // The bits of each byte value's code in the row's block; 0 for a value the code lacks.
+  std::vector<std::array<std::uint8_t, 256>> bits;
+};
 void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternatives,
-                  std::size_t stride, std::vector<std::uint8_t>& out,
-                  std::vector<std::uint8_t>* filters = nullptr);
+                  std::size_t stride, std::vector<std::uint8_t>& out, NoisyRows* chosen = nullptr);
 
 }  // namespace png::parts
