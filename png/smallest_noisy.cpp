@@ -713,14 +713,26 @@ bool SmallestNoisy(EncodedFile& best, const std::vector<std::uint8_t>& slots, st
       const std::vector<std::uint8_t> filtered = Filtered(rows, bytes, height, filter);
       choices.insert(choices.end(), filtered.begin(), filtered.end());
     }
-    EncodedFile file = Assemble(width, height, depth, kIndexedColour, colours,
-                                [&](std::vector<std::uint8_t>& out) {
-                                  NoisyDeflate(choices, kAdaptive, stride, out, chosen);
-                                  return true;
-                                });
-    const bool smaller = file.error.empty() && file.bytes.size() < best.bytes.size();
-    if (smaller) best = std::move(file);
-    return smaller;
+    NoisyRows own;
+    NoisyRows& picked = chosen ? *chosen : own;
+    const auto keep = [&](EncodedFile file) {
+      if (file.error.empty() && file.bytes.size() < best.bytes.size()) best = std::move(file);
+    };
+    keep(Assemble(width, height, depth, kIndexedColour, colours,
+                  [&](std::vector<std::uint8_t>& out) {
+                    NoisyDeflate(choices, kAdaptive, stride, out, &picked);
+                    return true;
+                  }));
+    // The same rows through libdeflate's slowest search, for a noisy picture that also
+    // repeats itself (matches longer than runs); on the scans and gradients never smaller.
+    std::vector<std::uint8_t> filtered(stride * height);
+    for (std::size_t r = 0; r < height; ++r) {
+      std::copy_n(&choices[(picked.forms[r] * height + r) * stride], stride, &filtered[r * stride]);
+    }
+    keep(Assemble(width, height, depth, kIndexedColour, colours,
+                  [&](std::vector<std::uint8_t>& out) {
+                    return LibdeflateInto(Compressor(12), filtered, out);
+                  }));
   };
   // Packed rows are written in the order of first sight only: unfiltered (what wins
   // there), the order changes nothing. Whole bytes also in the table's order, and in it
