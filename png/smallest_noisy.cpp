@@ -1,3 +1,31 @@
+// --smallest for noisy pictures (Noisy(): a scan's grain, a gradient's noise), where
+// matches are short and rare: each candidate's rows are coded by our own deflate below
+// (NoisyDeflate: literals and runs, every row in its cheapest filter, blocks split at
+// rows) and, on the same rows, by libdeflate level 12; the smallest file is kept.
+//
+// Measured on 320 x 256 pictures (bench/picture_kinds.cpp, 20 of each kind; means, -j 1,
+// on a busy machine), against the smallest of zopflipng, advpng -z -4, optipng -o7 and
+// pngcrush -brute per picture (optipng's, 14,877 and 36,475 bytes):
+// - pencil scans (12 greys, 4 bits): 14,806 bytes, 0.995 (zopfli at 15 iterations and
+//   libdeflate ranking left it at 0.999), 0.1 s against zopflipng's 1.0 s;
+// - noisy gradients (231 colours, 8 bits): 35,511 bytes, 0.974 (was 0.996), 0.2 s
+//   against zopflipng's 0.7 s. Without the copies of black (SpreadLast) 0.984.
+// Tried and dropped (zlib stream bytes unless said):
+// - zopfli: on the Up rows of gradient 1, 35,988 at 15 iterations in 0.53 s, 38,427 at 5,
+//   where NoisyDeflate makes 36,007 of the same rows in 0.06 s and 35,918 with a filter a
+//   row; on scan 1 (4 bits) 16,650 at 5 iterations against 15,919.
+// - Scans at 8 bits a pixel, the greys by lightness, every filter a row: 17,990 a
+//   picture against 14,720 at 4 bits. At 4 bits the order of the greys hardly matters
+//   (by count 14,716, first sight 14,720) as long as white is 0: the filter byte then
+//   codes as two white pixels (white last: 14,951).
+// - Black as one value placed in the middle of the spare ones, or at 255: 300 to 1,000
+//   larger. Copies predicted by Paeth as a third candidate beside left + above - above
+//   left and none: 10 bytes a picture, for a third more time.
+// - Block ends every 23 to 92 bytes instead of at rows: 14,699 against 14,702; block
+//   code lengths evened out for a cheaper description: no change.
+// What keeps the scans from 0.98: 85 % of a scan is paper, whose grain is coded within
+// 4 % of its entropy by pairs of pixels and runs, and the strokes' pixels have no
+// neighbour a row filter can use without spoiling the paper in the same row.
 #include "png/smallest_noisy.h"
 
 #include <libdeflate.h>
