@@ -1,5 +1,6 @@
-// The PNG encoder on pictures made from the input: every file it writes must decode (with
-// libspng) to exactly the colours of its indices, and a bad index must be refused.
+// The PNG encoder on pictures made from the input: every file it writes (the default and,
+// for pictures of up to 16384 pixels, the smallest) must decode (with libspng) to exactly
+// the colours of its indices, and a bad index must be refused.
 //   bytes 0-1: width - 1 (1 to 1024), byte 2: height - 1, byte 3: colours - 1,
 //   byte 4: how colours repeat (equal colours merge), then (index, run) pairs, used
 //   over and over until every pixel has one.
@@ -50,18 +51,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!file.error.empty()) std::abort();
 
-  std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
-  std::size_t decodedSize = 0;
-  if (!ctx || spng_set_png_buffer(ctx.get(), file.bytes.data(), file.bytes.size()) != 0 ||
-      spng_decoded_image_size(ctx.get(), SPNG_FMT_RGB8, &decodedSize) != 0 ||
-      decodedSize != indices.size() * 3) {
-    std::abort();
-  }
-  std::vector<std::uint8_t> rgb(decodedSize);
-  if (spng_decode_image(ctx.get(), rgb.data(), rgb.size(), SPNG_FMT_RGB8, 0) != 0) std::abort();
-  for (std::size_t i = 0; i < indices.size(); ++i) {
-    const png::Colour& c = colours[indices[i]];
-    if (rgb[3 * i] != c.red || rgb[3 * i + 1] != c.green || rgb[3 * i + 2] != c.blue) std::abort();
+  const auto decodesExactly = [&](const png::EncodedFile& encoded) {
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
+    std::size_t decodedSize = 0;
+    if (!ctx || spng_set_png_buffer(ctx.get(), encoded.bytes.data(), encoded.bytes.size()) != 0 ||
+        spng_decoded_image_size(ctx.get(), SPNG_FMT_RGB8, &decodedSize) != 0 ||
+        decodedSize != indices.size() * 3) {
+      return false;
+    }
+    std::vector<std::uint8_t> rgb(decodedSize);
+    if (spng_decode_image(ctx.get(), rgb.data(), rgb.size(), SPNG_FMT_RGB8, 0) != 0) return false;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+      const png::Colour& c = colours[indices[i]];
+      if (rgb[3 * i] != c.red || rgb[3 * i + 1] != c.green || rgb[3 * i + 2] != c.blue)
+        return false;
+    }
+    return true;
+  };
+  if (!decodesExactly(file)) std::abort();
+  // The smallest files too, on pictures small enough to search quickly: exact, and never
+  // larger than the default.
+  if (indices.size() <= 16384) {
+    const png::EncodedFile smallest = png::EncodeIndexed(picture, png::Effort::Smallest);
+    if (!smallest.error.empty() || smallest.bytes.size() > file.bytes.size() ||
+        !decodesExactly(smallest)) {
+      std::abort();
+    }
   }
   return 0;
 }

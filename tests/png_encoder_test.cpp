@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <thread>
@@ -187,6 +188,65 @@ TEST(PngEncoderTest, SmallestDepthAndOnlyTheColoursUsedDecodeExactly) {
     EXPECT_EQ(pngcheck::QtRgb(file.bytes), expected) << "Qt";
     if (magick && c.width <= 16000) {  // Debian's ImageMagick policy refuses wider pictures
       EXPECT_EQ(pngcheck::MagickRgb(dir.Write("case.png", file.bytes)), expected) << "ImageMagick";
+    }
+  }
+}
+
+// Noisy pictures the handheld's size take --smallest's own deflate (literals and runs in
+// blocks of rows) and, for a gradient through the table's run of black indices, copies of
+// black in the spare table entries.
+TEST(PngEncoderTest, SmallestOfNoisyPicturesDecodesExactlyWithEveryDecoder) {
+  const auto palm = PalmColours();
+  const auto noise = [](std::uint32_t x, std::uint32_t y, std::uint32_t levels) {
+    return (x * 2654435761u ^ (y + 1) * 40503u) % 7919 % levels;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::uint8_t(std::uint32_t x, std::uint32_t y)> index;
+    int depth;
+    std::size_t plteColours;
+  };
+  static constexpr std::uint8_t kGreys[12] = {255, 215, 216, 217, 218, 219,
+                                              220, 221, 222, 223, 224, 0};
+  const Case cases[] = {
+      // Indices 230 to 255 are all black: one colour, whose copies fill the table.
+      {"a gradient through black, with noise",
+       [&](std::uint32_t x, std::uint32_t y) {
+         return static_cast<std::uint8_t>(
+             static_cast<int>(64 * std::sin(x / 50.0) + 0.4 * x + 64 * std::cos(y / 25.0)) +
+             noise(x, y, 7));
+       },
+       8, 256},
+      {"pencil grain of 12 greys",
+       [&](std::uint32_t x, std::uint32_t y) {
+         const std::uint32_t tone = noise(x / 16, y / 16, 4) == 0 ? noise(x / 3, y / 3, 12) : 0;
+         const std::uint32_t grain = noise(x, y, 10) < 3 ? noise(y, x, 3) : 0;
+         return kGreys[11 - std::min<std::uint32_t>(11, tone + grain)];
+       },
+       4, 12},
+  };
+  const bool magick = pngcheck::HaveMagick();
+  fixture::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes indices;
+    for (std::uint32_t y = 0; y < 256; ++y) {
+      for (std::uint32_t x = 0; x < 320; ++x) indices.push_back(c.index(x, y));
+    }
+    const png::IndexedPicture picture = TopDown(indices, 320, 256, palm);
+    const png::EncodedFile plain = png::EncodeIndexed(picture);
+    const png::EncodedFile smallest = png::EncodeIndexed(picture, png::Effort::Smallest);
+    ASSERT_EQ(smallest.error, "");
+    EXPECT_LE(smallest.bytes.size(), plain.bytes.size());
+    const pngcheck::Header header = pngcheck::ReadHeader(smallest.bytes);
+    EXPECT_EQ(header.depth, c.depth);
+    EXPECT_EQ(header.plte.size(), 3 * c.plteColours);
+    const Bytes expected = Expected(indices, palm);
+    EXPECT_EQ(pngcheck::SpngRgb(smallest.bytes), expected) << "libspng";
+    EXPECT_EQ(pngcheck::QtRgb(smallest.bytes), expected) << "Qt";
+    if (magick) {
+      EXPECT_EQ(pngcheck::MagickRgb(dir.Write("case.png", smallest.bytes)), expected)
+          << "ImageMagick";
     }
   }
 }
