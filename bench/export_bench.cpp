@@ -1,6 +1,7 @@
 // dxr-export on the largest database into a fresh folder, run as the program it is:
 // BMP with one worker beside the floor (each picture's 81920 bytes read from the file
-// and its 82998 bytes written to a new file, in this process), and PNG with one worker
+// and its 82998 bytes written to a new file, in this process, then the file system synced
+// once, as dxr-export does), and PNG with one worker
 // and with N = min(cores, 8). Then PNG with N workers into a folder that holds the files
 // already, beside the file system's own cost of replacing: the same number of small files
 // made new, and made as temporary files renamed over names that are taken.
@@ -35,11 +36,14 @@ const std::string& Largest() {
 }
 
 // A folder not there yet; the one before goes, so that runs do not pile up on the disk.
+// Then everything written so far goes to the disk: the run that follows syncs the file
+// system before it reports success, and should find only its own files to write there.
 std::string FreshFolder(std::string& previous) {
   static int run = 0;
   if (!previous.empty()) std::filesystem::remove_all(previous);
   previous = Workspace().File("out" + std::to_string(run++));
   std::filesystem::remove_all(previous);
+  ::sync();
   return previous;
 }
 
@@ -175,6 +179,10 @@ void BM_ReadAndWriteFloor(benchmark::State& state) {
       if (fd >= 0) ::close(fd);
     }
     if (db >= 0) ::close(db);
+    // As dxr-export does before it reports success: the files on the disk.
+    const int written = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (written < 0 || ::syncfs(written) != 0) state.SkipWithError("syncfs failed");
+    if (written >= 0) ::close(written);
   }
   std::filesystem::remove_all(folder);
   state.SetItemsProcessed(state.iterations() * bench::kLargestPictures);

@@ -144,23 +144,39 @@ void TableOrder(std::vector<std::uint8_t>& rows, std::uint32_t width, std::vecto
     sorted[k] = palette[slot];
   }
   palette = std::move(sorted);
+  bool same = true;
+  for (std::size_t slot = 0; slot < firstIndex.size(); ++slot) same &= renumbered[slot] == slot;
+  if (same) return;
+  // Through plain pointers: a store through a byte pointer could otherwise be the vector's
+  // own, and every pixel would read the vector again.
   const std::size_t stride = static_cast<std::size_t>(width) + 1;
-  for (std::size_t at = 0; at < rows.size(); at += stride) {
-    for (std::size_t x = 1; x < stride; ++x) rows[at + x] = renumbered[rows[at + x]];
+  std::uint8_t* const begin = rows.data();
+  std::uint8_t* const end = begin + rows.size();
+  for (std::uint8_t* row = begin; row < end; row += stride) {
+    for (std::size_t x = 1; x < stride; ++x) row[x] = renumbered[row[x]];
   }
 }
 
 // The Sub filter on every row, in place.
 void SubFilter(std::vector<std::uint8_t>& rows, std::size_t rowBytes, std::uint32_t height) {
+  std::uint8_t* const begin = rows.data();
   for (std::size_t r = 0; r < height; ++r) {
-    std::uint8_t* row = &rows[r * (rowBytes + 1)];
+    std::uint8_t* const row = begin + r * (rowBytes + 1);
     row[0] = 1;
-    std::uint8_t before = row[1];
-    for (std::size_t k = 2; k <= rowBytes; ++k) {
-      const std::uint8_t here = row[k];
-      row[k] = static_cast<std::uint8_t>(here - before);
-      before = here;
+    // Last bytes first, eight at a time (each byte less the one before, no borrow from byte
+    // to byte): every byte still reads the one before as it was.
+    std::size_t k = rowBytes;
+    for (; k >= 9; k -= 8) {
+      std::uint64_t here;
+      std::uint64_t before;
+      std::memcpy(&here, row + k - 7, 8);
+      std::memcpy(&before, row + k - 8, 8);
+      constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+      const std::uint64_t difference =
+          ((here | kHigh) - (before & ~kHigh)) ^ ((here ^ ~before) & kHigh);
+      std::memcpy(row + k - 7, &difference, 8);
     }
+    for (; k >= 2; --k) row[k] = static_cast<std::uint8_t>(row[k] - row[k - 1]);
   }
 }
 
