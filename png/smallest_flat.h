@@ -1,0 +1,27 @@
+// The smallest files of pictures with few changes (drawings, line art, ordered dithers).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "png/png_encoder.h"
+
+namespace png::parts {
+
+// Writes `best` again where a smaller file comes out and returns true, or returns false
+// at once for a noisy picture (Noisy()), which it leaves to the caller. The arguments are
+// those of SmallestInto.
+bool SmallestFlat(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
+                  std::uint32_t height, const std::vector<Colour>& palette,
+                  const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth);
+
+// Appends the zlib stream of `size` bytes at `data` (rows of `stride` bytes) to `out`: an
+// optimal parse of our own under a cost model refined `iterations` times, matches from
+// the rows above and before at fixed distances and a hash of earlier bytes, each length
+// with the cheapest distance code that reaches it; `split` splits the blocks. Returns the
+// stream's size.
+std::size_t FlatDeflate(const std::uint8_t* data, std::size_t size, std::size_t stride,
+                        int iterations, bool split, std::vector<std::uint8_t>& out);
+
+}  // namespace png::parts
