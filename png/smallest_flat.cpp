@@ -198,9 +198,10 @@ BlockCodes CodesFor(Histogram h) {
   std::size_t used = 0;
   for (const std::size_t c : h.distance) used += c != 0;
   b.distance = CodeLengths(h.distance, 15);
-  if (used < 2) {
-    for (std::size_t s = 0; s < 2; ++s)
-      if (b.distance[s] == 0) b.distance[s] = 1;
+  if (used == 0) {
+    b.distance[0] = b.distance[1] = 1;
+  } else if (used == 1) {
+    b.distance[b.distance[0] ? 1 : 0] = 1;
   }
   b.litLenCount = kLitLenCodes;
   while (b.litLenCount > 257 && b.litLen[b.litLenCount - 1] == 0) --b.litLenCount;
