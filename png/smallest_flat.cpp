@@ -27,12 +27,10 @@ constexpr int kLitLenCodes = 286;
 constexpr int kDistanceCodes = 30;
 constexpr int kEndOfBlock = 256;
 // Hash candidates are looked for only where the fixed distances reach fewer bytes.
-// Earlier places of the same bytes looked at for each position.
-constexpr int kChain = 200;
-// Rounds of parsing and re-modelling.
-constexpr int kIterations = 15;
 // Rows of more bytes (the match tables take some 60 bytes a byte) are left to zopfli.
 constexpr std::size_t kLargest = std::size_t{4} << 20;
+constexpr FlatEffort kLight = {3, 1, 16, false};
+constexpr FlatEffort kOneBit = {10, 3, 100, true};
 
 struct Code {
   std::uint16_t code;
@@ -191,7 +189,7 @@ void RunLengths(const std::vector<unsigned>& lengths, bool use16, bool use17, bo
 
 // The codes of a block with histogram `h` and their header, the smallest of the eight ways
 // to run-length code the lengths.
-BlockCodes CodesFor(Histogram h) {
+BlockCodes CodesFor(const Histogram& h) {
   BlockCodes b;
   b.litLen = CodeLengths(h.litLen, 15);
   // Two distance codes at least: some decoders reject a code of one.
@@ -332,9 +330,9 @@ void WriteBlock(const Symbol* symbols, std::size_t count, bool last, BitWriter& 
 // distance) and the optimal parse of a range under a cost model.
 class Parser {
  public:
-  Parser(const std::uint8_t* data, std::size_t size, std::size_t stride)
+  Parser(const std::uint8_t* data, std::size_t size, std::size_t stride, int chain)
       : m_data(data), m_size(size) {
-    FindMatches(stride);
+    FindMatches(stride, chain);
   }
 
   // The cheapest parse of [begin, end) under `costs`, appended to `out`.
@@ -406,7 +404,7 @@ class Parser {
   }
 
  private:
-  void FindMatches(std::size_t stride) {
+  void FindMatches(std::size_t stride, int chainLimit) {
     const Tables& t = CodeTables();
     // Fixed distances: the bytes just before, and the rows above shifted a little.
     std::vector<std::size_t> fixed;
@@ -464,16 +462,19 @@ class Parser {
                                     (static_cast<std::uint32_t>(same[i]) * 0x9E5u)) &
                                    (kHashSize - 1);
         if (longest < limit) {
-          int chain = kChain;
+          int chain = chainLimit;
           const std::uint8_t* a = m_data + i;
           for (std::int32_t p = head[hash]; p >= 0 && chain-- > 0; p = previous[p]) {
             const std::size_t d = i - static_cast<std::size_t>(p);
             if (d > kWindow) break;
             const std::uint8_t* b = m_data + p;
-            Match& m = byCode[t.distance[d].code];
+            Match& m = byCode[DistanceCodeOf(d).code];
             if (m.length >= limit || (m.length >= kMinMatch && a[m.length] != b[m.length]))
               continue;
-            std::size_t length = 0;
+            // Both runs of the same length (or a collision of the hash): the run need not
+            // be compared again.
+            std::size_t length =
+                same[p] == same[i] && b[0] == a[0] ? std::min<std::size_t>(same[i], limit) : 0;
             while (length < limit && a[length] == b[length]) ++length;
             if (length < kMinMatch) continue;
             if (length > m.length)
@@ -517,7 +518,8 @@ Costs FirstCosts(const std::uint8_t* data, std::size_t begin, std::size_t end) {
 // the last parse's entropy. (Mixing in the round before, integer code lengths as costs
 // and shaking a model that repeats itself came out no smaller, nor did 30 rounds.)
 std::vector<Symbol> Optimise(Parser& parser, const std::uint8_t* data, std::size_t begin,
-                             std::size_t end, int iterations, std::size_t& bestBits) {
+                             std::size_t end, int iterations, int polishing,
+                             std::size_t& bestBits) {
   std::vector<Symbol> best;
   std::vector<Symbol> symbols;
   bestBits = SIZE_MAX;
@@ -533,24 +535,58 @@ std::vector<Symbol> Optimise(Parser& parser, const std::uint8_t* data, std::size
     }
     costs = CostsOf(h);
   }
+  // Then a few rounds under the best parse's own code lengths, the bits it really pays.
+  for (int round = 0; round < polishing; ++round) {
+    const BlockCodes codes = CodesFor(Count(best.data(), best.size()));
+    for (std::size_t s = 0; s < kLitLenCodes; ++s)
+      costs.litLen[s] = codes.litLen[s] ? static_cast<float>(codes.litLen[s]) : 15.0f;
+    for (std::size_t s = 0; s < kDistanceCodes; ++s)
+      costs.distance[s] = codes.distance[s] ? static_cast<float>(codes.distance[s]) : 15.0f;
+    symbols.clear();
+    parser.Parse(begin, end, costs, symbols);
+    const std::size_t bits = CodesFor(Count(symbols.data(), symbols.size())).bits;
+    if (bits >= bestBits) break;
+    bestBits = bits;
+    best = symbols;
+  }
   return best;
 }
 
 }  // namespace
 
 std::size_t FlatDeflate(const std::uint8_t* data, std::size_t size, std::size_t stride,
-                        int iterations, bool split, std::vector<std::uint8_t>& out) {
+                        const FlatEffort& effort, std::vector<std::uint8_t>& out) {
   const std::size_t at = out.size();
   out.push_back(0x78);
   out.push_back(0xDA);
-  Parser parser(data, size, stride);
+  Parser parser(data, size, stride, effort.chain);
   std::size_t wholeBits = 0;
-  std::vector<Symbol> whole = Optimise(parser, data, 0, size, iterations, wholeBits);
-  // Blocks: zopfli's splitter on the whole parse, then each block parsed again under its
-  // own model; kept where the blocks come out smaller.
-  std::vector<std::size_t> bounds = {0, size};
+  std::vector<Symbol> whole =
+      Optimise(parser, data, 0, size, effort.iterations, effort.polishing, wholeBits);
+  // Blocks: zopfli's splitter on the whole parse, each block then parsed again under its
+  // own model; kept where they come out smaller. (Our own greedy split at rows' starts,
+  // measured on the whole parse, found nothing smaller.)
   std::vector<std::vector<Symbol>> blocks = {whole};
-  if (split) {
+  std::size_t bestBits = wholeBits;
+  const auto tryBounds = [&](const std::vector<std::size_t>& bounds) {
+    if (bounds.size() <= 2) return;
+    for (std::size_t k = 1; k < bounds.size(); ++k) {
+      if (bounds[k] <= bounds[k - 1]) return;
+    }
+    std::vector<std::vector<Symbol>> parts;
+    std::size_t total = 0;
+    for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+      std::size_t bits = 0;
+      parts.push_back(Optimise(parser, data, bounds[k], bounds[k + 1], effort.iterations,
+                               effort.polishing, bits));
+      total += bits;
+    }
+    if (total < bestBits) {
+      bestBits = total;
+      blocks = std::move(parts);
+    }
+  };
+  if (effort.split) {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
     ZopfliLZ77Store store;
@@ -563,29 +599,12 @@ std::size_t FlatDeflate(const std::uint8_t* data, std::size_t size, std::size_t 
     std::size_t* points = nullptr;
     std::size_t count = 0;
     ZopfliBlockSplitLZ77(&options, &store, 15, &points, &count);
-    if (count > 0) {
-      std::vector<std::size_t> splitBounds = {0};
-      for (std::size_t k = 0; k < count; ++k) splitBounds.push_back(store.pos[points[k]]);
-      splitBounds.push_back(size);
-      bool rising = true;
-      for (std::size_t k = 1; k < splitBounds.size(); ++k)
-        rising = rising && splitBounds[k] > splitBounds[k - 1];
-      if (!rising) splitBounds.clear();
-      std::vector<std::vector<Symbol>> splitBlocks;
-      std::size_t total = 0;
-      for (std::size_t k = 0; k + 1 < splitBounds.size(); ++k) {  // none when not rising
-        std::size_t bits = 0;
-        splitBlocks.push_back(
-            Optimise(parser, data, splitBounds[k], splitBounds[k + 1], iterations, bits));
-        total += bits;
-      }
-      if (!splitBlocks.empty() && total < wholeBits) {
-        bounds = std::move(splitBounds);
-        blocks = std::move(splitBlocks);
-      }
-    }
+    std::vector<std::size_t> bounds = {0};
+    for (std::size_t k = 0; k < count; ++k) bounds.push_back(store.pos[points[k]]);
+    bounds.push_back(size);
     std::free(points);
     ZopfliCleanLZ77Store(&store);
+    tryBounds(bounds);
   }
   BitWriter bits(out);
   for (std::size_t k = 0; k < blocks.size(); ++k)
@@ -601,10 +620,10 @@ namespace {
 
 void Consider(EncodedFile& best, std::uint32_t width, std::uint32_t height, std::uint8_t depth,
               const std::vector<Colour>& palette, const std::vector<std::uint8_t>& rows,
-              std::size_t stride) {
+              std::size_t stride, const FlatEffort& effort = {}) {
   EncodedFile file =
       Assemble(width, height, depth, kIndexedColour, palette, [&](std::vector<std::uint8_t>& out) {
-        FlatDeflate(rows.data(), rows.size(), stride, kIterations, true, out);
+        FlatDeflate(rows.data(), rows.size(), stride, effort, out);
         return true;
       });
   if (file.error.empty() && file.bytes.size() < best.bytes.size()) best = std::move(file);
@@ -621,13 +640,15 @@ bool SmallestFlat(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
   // and 4, also one slot a byte. (The best of the filters and of the table's order by
   // libdeflate never came out smaller, nor did 1 bit at 8 in the time zopflipng takes.)
   std::vector<std::uint8_t> depths = {depth};
-  if (depth == 2 || depth == 4) depths.push_back(8);
+  if (depth < 8) depths.push_back(8);
   for (const std::uint8_t bits : depths) {
     const std::size_t bytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
     std::vector<std::uint8_t> rows = slots;
     PackRows(rows.data(), width, height, bytes, bits);
     rows.resize((bytes + 1) * height);
-    Consider(best, width, height, bits, palette, rows, bytes + 1);
+    // 1 bit at 8: rows eight times as long as zopflipng's, so a lighter search.
+    Consider(best, width, height, bits, palette, rows, bytes + 1,
+             depth == 1 ? (bits == 8 ? kLight : kOneBit) : FlatEffort{});
   }
   // Whole bytes of more than 16 colours: also the filter libdeflate ranks best, in either
   // colour order.

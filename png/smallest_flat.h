@@ -16,12 +16,21 @@ bool SmallestFlat(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
                   std::uint32_t height, const std::vector<Colour>& palette,
                   const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth);
 
+// How hard FlatDeflate searches: rounds of parsing and re-modelling on the entropy, then
+// rounds under the parse's own code lengths while they gain; earlier places of the same
+// bytes looked at for each position; whether zopfli's splitter tries blocks.
+struct FlatEffort {
+  int iterations = 15;
+  int polishing = 5;
+  int chain = 200;
+  bool split = true;
+};
+
 // Appends the zlib stream of `size` bytes at `data` (rows of `stride` bytes) to `out`: an
-// optimal parse of our own under a cost model refined `iterations` times, matches from
-// the rows above and before at fixed distances and a hash of earlier bytes, each length
-// with the cheapest distance code that reaches it; `split` splits the blocks. Returns the
-// stream's size.
+// optimal parse of our own under a cost model refined over rounds, matches from the rows
+// above and the bytes before at fixed distances and from a hash of earlier bytes, each
+// length with the cheapest distance code that reaches it. Returns the stream's size.
 std::size_t FlatDeflate(const std::uint8_t* data, std::size_t size, std::size_t stride,
-                        int iterations, bool split, std::vector<std::uint8_t>& out);
+                        const FlatEffort& effort, std::vector<std::uint8_t>& out);
 
 }  // namespace png::parts
