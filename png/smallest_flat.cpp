@@ -1,5 +1,37 @@
 #include "png/smallest_flat.h"
 
+// The smallest files of pictures with few changes, by a deflate search of our own. zopfli
+// takes for each length the nearest distance that reaches it; here each length takes the
+// cheapest distance code among the matches that reach it (the row above, shifted up to 8
+// places, rows 2, 4 and 8 up, the 8 bytes before, and a hash of three bytes and the run
+// after them), so a match one row up is not passed over for a rarer, nearer one. The model
+// is the last parse's entropy, 15 rounds, then up to 5 rounds under its own code lengths;
+// zopfli's splitter proposes blocks, each parsed again under its own model.
+//
+// Measured on the tuning pictures (bench/picture_kinds.cpp, 20 each, 320 x 256), mean
+// bytes, against the smallest tool's mean (zopflipng -y, advpng -z -4, optipng -o7 and
+// pngcrush -brute, each given the default file) and seconds a picture on one worker
+// against zopflipng -y's on the same picture (a busy machine):
+// - drawings: 1,155 (zopfli before: 1,166), 0.984 of advpng's, 1.18 s against 3.14 s;
+//   8 bits a slot unfiltered wins over 4.
+// - line art: 3,008 (3,090), 1.003 of advpng's, 0.20 s against 0.26 s (0.5 to 1.07 of
+//   it, picture by picture); at 8 bits a slot (13 of 20) with the lighter search below,
+//   since the rows are eight times as long as zopflipng's (the full one writes 3,000 in
+//   about 0.5 s).
+// - ordered dithers: 1,331 (1,338), 0.993 of zopflipng's, 1.39 s against 3.35 s.
+// Tried and dropped: row filters at 8 bits (drawing 1: 1,305 bytes unfiltered, Sub 1,524,
+// Up 1,731, Average 2,077, Paeth 1,752); 30 or 60 rounds and restarts from other models
+// (at most 2 bytes less, twice the time); mixing the round before into the model or
+// shaking a model that repeats itself (as large or up to 7 bytes larger); a first model
+// from a greedy parse (line art 1: 2,487 against 2,428); counts evened out for a shorter
+// code-length header (no byte less); our own greedy split at rows' starts (none); 5,000
+// places a hash instead of 200 (at most 4 bytes less, slower); 4 places either side 2 to
+// 8 rows up (same sizes); long matches ending only at their end or in their first 16
+// bytes (1 to 3 % larger); line art as greys without a colour table (29 bytes larger:
+// white becomes 0xFF and the rows' filter bytes break its runs); the lengths' loop written
+// to vectorise (more instructions: its runs are short); fixed-distance matches measured
+// forwards instead of a table (slower).
+
 // zopfli's lower-level headers declare C functions without saying so.
 extern "C" {
 #include <blocksplitter.h>
@@ -14,7 +46,6 @@ extern "C" {
 #include <cstdlib>
 #include <limits>
 
-#include "png/deflate.h"
 #include "png/encode_parts.h"
 
 namespace png::parts {
@@ -26,10 +57,12 @@ constexpr std::size_t kWindow = 32768;
 constexpr int kLitLenCodes = 286;
 constexpr int kDistanceCodes = 30;
 constexpr int kEndOfBlock = 256;
-// Hash candidates are looked for only where the fixed distances reach fewer bytes.
 // Rows of more bytes (the match tables take some 60 bytes a byte) are left to zopfli.
 constexpr std::size_t kLargest = std::size_t{4} << 20;
-constexpr FlatEffort kLight = {3, 1, 16, false};
+// 1 bit a slot at 8 (3 rounds, 1 under its own lengths, 16 places a hash, one block, 8
+// matches a position, lengths above 64 only at each code's last) and
+// as it is.
+constexpr FlatEffort kLight = {3, 1, 16, false, 8, 64};
 constexpr FlatEffort kOneBit = {10, 3, 100, true};
 
 struct Code {
@@ -61,6 +94,7 @@ Code DistanceCodeOf(std::size_t distance) {
 
 struct Tables {
   std::array<Code, kMaxMatch + 1> length{};
+  std::array<std::uint16_t, kMaxMatch + 1> lastOfCode{};  // the longest length of the same code
   std::array<Code, kWindow + 1> distance{};
 };
 
@@ -68,6 +102,10 @@ const Tables& CodeTables() {
   static const Tables tables = [] {
     Tables t;
     for (std::size_t l = kMinMatch; l <= kMaxMatch; ++l) t.length[l] = LengthCodeOf(l);
+    for (std::size_t l = kMaxMatch + 1; l-- > kMinMatch;) {
+      t.lastOfCode[l] = static_cast<std::uint16_t>(
+          l < kMaxMatch && t.length[l + 1].code == t.length[l].code ? t.lastOfCode[l + 1] : l);
+    }
     for (std::size_t d = 1; d <= kWindow; ++d) t.distance[d] = DistanceCodeOf(d);
     return t;
   }();
@@ -330,9 +368,10 @@ void WriteBlock(const Symbol* symbols, std::size_t count, bool last, BitWriter& 
 // distance) and the optimal parse of a range under a cost model.
 class Parser {
  public:
-  Parser(const std::uint8_t* data, std::size_t size, std::size_t stride, int chain)
-      : m_data(data), m_size(size) {
-    FindMatches(stride, chain);
+  Parser(const std::uint8_t* data, std::size_t size, std::size_t stride, int chain,
+         std::size_t matches, std::size_t every)
+      : m_data(data), m_size(size), m_every(every) {
+    FindMatches(stride, chain, matches);
   }
 
   // The cheapest parse of [begin, end) under `costs`, appended to `out`.
@@ -384,12 +423,22 @@ class Parser {
             k < last ? std::max(std::min<std::size_t>(m_matches[k].length, limit) + 1, kMinMatch)
                      : kMinMatch;
         const float base = here + best;
-        for (std::size_t l = low; l <= length; ++l) {
+        const auto relax = [&](std::size_t l) {
           const float total = base + lengthCost[l];
           const bool better = total < cost[l];
           cost[l] = better ? total : cost[l];
           fromLength[l] = better ? static_cast<std::uint16_t>(l) : fromLength[l];
           fromDistance[l] = better ? bestDistance : fromDistance[l];
+        };
+        if (length <= m_every) {
+          for (std::size_t l = low; l <= length; ++l) relax(l);
+        } else {
+          // Every length up to m_every; longer ones only at the last of each length code
+          // and at the match's own end.
+          const std::size_t every = std::max(low - 1, m_every);
+          for (std::size_t l = low; l <= every; ++l) relax(l);
+          for (std::size_t l = every + 1; l <= length; l = t.lastOfCode[l] + 1u)
+            relax(std::min<std::size_t>(t.lastOfCode[l], length));
         }
         length = low - 1;
       }
@@ -404,7 +453,7 @@ class Parser {
   }
 
  private:
-  void FindMatches(std::size_t stride, int chainLimit) {
+  void FindMatches(std::size_t stride, int chainLimit, std::size_t maxMatches) {
     const Tables& t = CodeTables();
     // Fixed distances: the bytes just before, and the rows above shifted a little.
     std::vector<std::size_t> fixed;
@@ -492,12 +541,14 @@ class Parser {
       }
       std::sort(m_matches.begin() + static_cast<std::ptrdiff_t>(m_first[i]), m_matches.end(),
                 [](const Match& a, const Match& b) { return a.length > b.length; });
+      m_matches.resize(std::min(m_matches.size(), m_first[i] + maxMatches));
       m_first[i + 1] = m_matches.size();
     }
   }
 
   const std::uint8_t* m_data;
   std::size_t m_size;
+  std::size_t m_every;
   std::vector<std::size_t> m_first;  // by position, where its matches begin in m_matches
   std::vector<Match> m_matches;
   std::vector<float> m_cost;
@@ -559,7 +610,7 @@ std::size_t FlatDeflate(const std::uint8_t* data, std::size_t size, std::size_t 
   const std::size_t at = out.size();
   out.push_back(0x78);
   out.push_back(0xDA);
-  Parser parser(data, size, stride, effort.chain);
+  Parser parser(data, size, stride, effort.chain, effort.matches, effort.every);
   std::size_t wholeBits = 0;
   std::vector<Symbol> whole =
       Optimise(parser, data, 0, size, effort.iterations, effort.polishing, wholeBits);
@@ -636,9 +687,9 @@ bool SmallestFlat(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
                   const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth) {
   if (height > 4 && width > 2 && Noisy(slots.data(), width, height)) return false;
   if (slots.size() > kLargest) return false;
-  // The rows unfiltered, in the order of first sight: packed to the fewest bits and, for 2
-  // and 4, also one slot a byte. (The best of the filters and of the table's order by
-  // libdeflate never came out smaller, nor did 1 bit at 8 in the time zopflipng takes.)
+  // The rows unfiltered, in the order of first sight: packed to the fewest bits and also
+  // one slot a byte, where a shape shifted by a pixel from one row to the next still
+  // matches. (Filtered rows never came out smaller on these pictures.)
   std::vector<std::uint8_t> depths = {depth};
   if (depth < 8) depths.push_back(8);
   for (const std::uint8_t bits : depths) {
@@ -646,7 +697,7 @@ bool SmallestFlat(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
     std::vector<std::uint8_t> rows = slots;
     PackRows(rows.data(), width, height, bytes, bits);
     rows.resize((bytes + 1) * height);
-    // 1 bit at 8: rows eight times as long as zopflipng's, so a lighter search.
+    // 1 bit: zopflipng is quick on its short rows, so lighter searches.
     Consider(best, width, height, bits, palette, rows, bytes + 1,
              depth == 1 ? (bits == 8 ? kLight : kOneBit) : FlatEffort{});
   }

@@ -18,12 +18,15 @@ bool SmallestFlat(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
 
 // How hard FlatDeflate searches: rounds of parsing and re-modelling on the entropy, then
 // rounds under the parse's own code lengths while they gain; earlier places of the same
-// bytes looked at for each position; whether zopfli's splitter tries blocks.
+// bytes looked at for each position; whether zopfli's splitter tries blocks; how many
+// matches each position keeps.
 struct FlatEffort {
   int iterations = 15;
   int polishing = 5;
   int chain = 200;
   bool split = true;
+  std::size_t matches = 30;  // the longest matches kept for each position, of different codes
+  std::size_t every = 258;   // lengths all tried up to this; above, each code's last
 };
 
 // Appends the zlib stream of `size` bytes at `data` (rows of `stride` bytes) to `out`: an
