@@ -7,6 +7,7 @@
 
 #include "png/deflate.h"
 #include "png/encode_parts.h"
+#include "png/smallest_flat.h"
 #include "png/smallest_noisy.h"
 
 namespace png::parts {
@@ -34,6 +35,7 @@ constexpr std::size_t kLargeSearched = 1;
 void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
                   std::uint32_t height, const std::vector<Colour>& palette,
                   const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth) {
+  if (SmallestFlat(best, slots, width, height, palette, firstIndex, depth)) return;
   if (SmallestNoisy(best, slots, width, height, palette, firstIndex, depth)) return;
   struct Candidate {
     std::size_t estimate = SIZE_MAX;

@@ -335,6 +335,10 @@ TEST(PngEncoderTest, SmallestDecodesExactlyAndIsNeverLarger) {
          return static_cast<std::uint8_t>(y * 2 + (x * 2654435761u ^ y * 40503u) % 3);
        },
        distinct},
+      // Each block's matches all at one distance code: a code of one length the decoders
+      // must still accept.
+      {"one row repeating every 6", 600, 1,
+       [](std::uint32_t x, std::uint32_t) { return static_cast<std::uint8_t>(x % 6); }, distinct},
       {"grain of 12 greys", 50, 20,
        [](std::uint32_t x, std::uint32_t y) {
          return static_cast<std::uint8_t>(215 + (x * 2654435761u ^ y * 40503u) % 7919 % 12);
