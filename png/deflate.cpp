@@ -18,7 +18,6 @@ constexpr std::size_t kLazyBelow = 32;
 // How many earlier places of the same four bytes are tried.
 constexpr unsigned kChain = 8;
 constexpr unsigned kHashBits = 14;
-constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
 constexpr unsigned kEndOfBlock = 256;
 constexpr unsigned kLitLenCodes = 286;
 constexpr unsigned kDistanceCodes = 30;
@@ -61,11 +60,14 @@ struct Match {
   std::size_t distance = 0;
 };
 
-// The parser's tables, kept by each thread from one picture to the next.
+// The parser's tables, kept by each thread from one picture to the next. Positions are
+// stored as `base` + position: a stored value below `base` is an earlier picture's and
+// reads as empty, so the heads are cleared only when `base` runs out of numbers.
 struct Tables {
   std::vector<std::uint32_t> head;
   std::vector<std::uint32_t> previous;
   std::vector<Symbol> symbols;
+  std::uint32_t base = 0;
 };
 
 Tables& ThreadTables() {
@@ -81,7 +83,13 @@ class Parser {
         m_stride(stride >= 2 && stride < kWindow ? stride : 0),
         m_head(tables.head),
         m_previous(tables.previous) {
-    m_head.assign(std::size_t{1} << kHashBits, kEmpty);
+    constexpr std::uint32_t kMost = 0xFFFFFFFF;
+    if (m_head.empty() || tables.base == 0 || size >= kMost - tables.base) {
+      m_head.assign(std::size_t{1} << kHashBits, 0);
+      tables.base = 1;
+    }
+    m_base = tables.base;
+    tables.base += static_cast<std::uint32_t>(size) + 1;
     // Only places already hashed are read back: what an earlier picture left is never seen.
     if (m_previous.size() < size) m_previous.resize(size);
   }
@@ -92,8 +100,12 @@ class Parser {
   Match Best(std::size_t i) {
     Match best;
     const std::size_t limit = std::min(kMaxMatch, m_size - i);
+    // Only a match that also holds at the best one's length can be longer.
     auto consider = [&](std::size_t distance) {
-      const std::size_t length = MatchLength(m_data + i, m_data + i - distance, limit);
+      const std::uint8_t* here = m_data + i;
+      const std::uint8_t* there = here - distance;
+      if (best.length >= limit || here[best.length] != there[best.length]) return;
+      const std::size_t length = MatchLength(here, there, limit);
       if (length > best.length) best = {length, distance};
     };
     if (i >= 1) consider(1);
@@ -111,13 +123,13 @@ class Parser {
     if (i + 4 <= m_size && StartsChange(m_data, i)) {
       std::uint32_t& slot = m_head[Hash(m_data + i)];
       std::uint32_t at = slot;
-      for (unsigned k = 0; k < kChain && at != kEmpty && i - at <= kWindow && best.length < limit;
-           ++k) {
-        consider(i - at);
-        at = m_previous[at];
+      for (unsigned k = 0;
+           k < kChain && at >= m_base && i - (at - m_base) <= kWindow && best.length < limit; ++k) {
+        consider(i - (at - m_base));
+        at = m_previous[at - m_base];
       }
       m_previous[i] = slot;
-      slot = static_cast<std::uint32_t>(i);
+      slot = m_base + static_cast<std::uint32_t>(i);
     }
     return best;
   }
@@ -150,7 +162,7 @@ class Parser {
   void Insert(std::size_t j) {
     std::uint32_t& slot = m_head[Hash(m_data + j)];
     m_previous[j] = slot;
-    slot = static_cast<std::uint32_t>(j);
+    slot = m_base + static_cast<std::uint32_t>(j);
   }
 
   const std::uint8_t* m_data;
@@ -158,6 +170,7 @@ class Parser {
   std::size_t m_stride;
   std::vector<std::uint32_t>& m_head;
   std::vector<std::uint32_t>& m_previous;  // the position hashed before, by position
+  std::uint32_t m_base = 0;                // this picture's position 0 as stored
 
  public:
   std::size_t m_last = 0;  // the distance of the last match
@@ -247,10 +260,10 @@ Code DistanceCode(std::size_t distance) {
       t.code[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d).code);
     for (std::size_t k = 2; k < 256; ++k)
       t.code[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1).code);
-    for (std::size_t d = kWindow; d >= 1; --d) {
-      const Code c = DistanceCodeOf(d);
-      t.base[c.code] = static_cast<std::uint32_t>(d - c.extra);
-      t.extraBits[c.code] = static_cast<std::uint8_t>(c.extraBits);
+    for (unsigned code = 0; code < kDistanceCodes; ++code) {
+      const unsigned extraBits = code < 4 ? 0 : code / 2 - 1;
+      t.base[code] = code < 4 ? code + 1 : ((2u | (code & 1)) << extraBits) + 1;
+      t.extraBits[code] = static_cast<std::uint8_t>(extraBits);
     }
     return t;
   }();
@@ -335,17 +348,21 @@ std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& lengths) {
 class BitWriter {
  public:
   explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
+  // At most 32 bits at a time.
   void Put(std::uint32_t value, unsigned bits) {
     m_bits |= static_cast<std::uint64_t>(value) << m_count;
     m_count += bits;
-    while (m_count >= 8) {
-      m_out.push_back(static_cast<std::uint8_t>(m_bits));
-      m_bits >>= 8;
-      m_count -= 8;
+    if (m_count >= 32) {
+      for (int k = 0; k < 32; k += 8) m_out.push_back(static_cast<std::uint8_t>(m_bits >> k));
+      m_bits >>= 32;
+      m_count -= 32;
     }
   }
   void Flush() {
-    if (m_count) m_out.push_back(static_cast<std::uint8_t>(m_bits));
+    for (; m_count > 0; m_count = m_count > 8 ? m_count - 8 : 0) {
+      m_out.push_back(static_cast<std::uint8_t>(m_bits));
+      m_bits >>= 8;
+    }
     m_bits = 0;
     m_count = 0;
   }
@@ -443,11 +460,11 @@ void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits, bool last =
       continue;
     }
     const Code length = LengthCode(s.value);
-    bits.Put(litLenCodes[length.code], litLenLengths[length.code]);
-    if (length.extraBits) bits.Put(length.extra, length.extraBits);
+    bits.Put(litLenCodes[length.code] | length.extra << litLenLengths[length.code],
+             litLenLengths[length.code] + length.extraBits);
     const Code distance = DistanceCode(s.distance);
-    bits.Put(distanceCodes[distance.code], distanceLengths[distance.code]);
-    if (distance.extraBits) bits.Put(distance.extra, distance.extraBits);
+    bits.Put(distanceCodes[distance.code] | distance.extra << distanceLengths[distance.code],
+             distanceLengths[distance.code] + distance.extraBits);
   }
   bits.Put(litLenCodes[kEndOfBlock], litLenLengths[kEndOfBlock]);
 }
