@@ -490,11 +490,13 @@ void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t bl
   out.push_back(0x78);
   out.push_back(0xDA);  // the slowest compression
   BitWriter bits(out);
-  std::vector<Symbol> symbols;
+  const std::size_t most = std::min(size, std::max<std::size_t>(blockBytes, 1));
+  std::vector<Symbol> symbols(most);
   std::size_t at = 0;
   do {
     const std::size_t end = std::min(size, at + std::max<std::size_t>(blockBytes, 1));
-    symbols.clear();
+    symbols.resize(most);
+    std::size_t n = 0;
     for (std::size_t i = at; i < end;) {
       // A run: the bytes from i on equal to the one before it, up to deflate's 258.
       std::size_t run = 0;
@@ -503,13 +505,14 @@ void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t bl
         while (run < limit && data[i + run] == data[i - 1]) ++run;
       }
       if (minRun >= 3 && run >= minRun) {
-        symbols.push_back({static_cast<std::uint16_t>(run), 1});
+        symbols[n++] = {static_cast<std::uint16_t>(run), 1};
         i += run;
       } else {
-        symbols.push_back({data[i], 0});
+        symbols[n++] = {data[i], 0};
         ++i;
       }
     }
+    symbols.resize(n);
     WriteBlock(symbols, bits, end == size);
     at = end;
   } while (at < size);
