@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <queue>
 
 namespace png {
 namespace {
@@ -213,14 +212,16 @@ void Parse(const std::uint8_t* data, std::size_t size, std::size_t stride, Table
 
 // Length code 257..285 of a match length, its extra bits and their value.
 struct Code {
-  unsigned code;
-  unsigned extraBits;
-  unsigned extra;
+  unsigned code = 0;
+  unsigned extraBits = 0;
+  unsigned extra = 0;
 };
 
-unsigned FloorLog2(std::size_t v) { return 63u - static_cast<unsigned>(__builtin_clzll(v)); }
+constexpr unsigned FloorLog2(std::size_t v) {
+  return 63u - static_cast<unsigned>(__builtin_clzll(v));
+}
 
-Code LengthCodeOf(std::size_t length) {
+constexpr Code LengthCodeOf(std::size_t length) {
   if (length == kMaxMatch) return {285, 0, 0};
   if (length <= 10) return {static_cast<unsigned>(254 + length), 0, 0};
   const std::size_t l = length - 3;
@@ -229,47 +230,47 @@ Code LengthCodeOf(std::size_t length) {
   return {257 + 4 * (b - 1) + top, b - 2, static_cast<unsigned>(l - ((4u | top) << (b - 2)))};
 }
 
-Code DistanceCodeOf(std::size_t distance) {
+constexpr unsigned DistanceCodeOf(std::size_t distance) {
   const std::size_t d = distance - 1;
-  if (d < 4) return {static_cast<unsigned>(d), 0, 0};
+  if (d < 4) return static_cast<unsigned>(d);
   const unsigned b = FloorLog2(d);
-  const unsigned top = static_cast<unsigned>(d >> (b - 1)) & 1;
-  return {2 * b + top, b - 1, static_cast<unsigned>(d - ((2u | top) << (b - 1)))};
+  return 2 * b + (static_cast<unsigned>(d >> (b - 1)) & 1);
 }
 
-// Both from tables made once: every length, and the distance codes of 1 to 256 and of
-// each 128 after (their codes change no more often).
-Code LengthCode(std::size_t length) {
-  static const std::array<Code, kMaxMatch + 1> table = [] {
-    std::array<Code, kMaxMatch + 1> codes{};
-    for (std::size_t l = kMinMatch; l <= kMaxMatch; ++l) codes[l] = LengthCodeOf(l);
-    return codes;
-  }();
-  return table[length];
+// Both from tables made when the program is compiled: every length, and the distance codes
+// of 1 to 256 and of each 128 after (their codes change no more often).
+struct CodeTables {
+  std::array<Code, kMaxMatch + 1> length{};
+  std::array<std::uint8_t, 512> distanceCode{};
+  std::array<std::uint32_t, kDistanceCodes> distanceBase{};
+  std::array<std::uint8_t, kDistanceCodes> distanceExtraBits{};
+};
+
+constexpr CodeTables MakeCodeTables() {
+  CodeTables t;
+  for (std::size_t l = kMinMatch; l <= kMaxMatch; ++l) t.length[l] = LengthCodeOf(l);
+  for (std::size_t d = 1; d <= 256; ++d)
+    t.distanceCode[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d));
+  for (std::size_t k = 2; k < 256; ++k)
+    t.distanceCode[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1));
+  for (unsigned code = 0; code < kDistanceCodes; ++code) {
+    const unsigned extraBits = code < 4 ? 0 : code / 2 - 1;
+    t.distanceBase[code] = code < 4 ? code + 1 : ((2u | (code & 1)) << extraBits) + 1;
+    t.distanceExtraBits[code] = static_cast<std::uint8_t>(extraBits);
+  }
+  return t;
 }
 
-Code DistanceCode(std::size_t distance) {
-  struct DistanceTables {
-    std::array<std::uint8_t, 512> code;
-    std::array<std::uint32_t, kDistanceCodes> base;
-    std::array<std::uint8_t, kDistanceCodes> extraBits;
-  };
-  static const DistanceTables tables = [] {
-    DistanceTables t{};
-    for (std::size_t d = 1; d <= 256; ++d)
-      t.code[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d).code);
-    for (std::size_t k = 2; k < 256; ++k)
-      t.code[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1).code);
-    for (unsigned code = 0; code < kDistanceCodes; ++code) {
-      const unsigned extraBits = code < 4 ? 0 : code / 2 - 1;
-      t.base[code] = code < 4 ? code + 1 : ((2u | (code & 1)) << extraBits) + 1;
-      t.extraBits[code] = static_cast<std::uint8_t>(extraBits);
-    }
-    return t;
-  }();
+constexpr CodeTables kCodeTables = MakeCodeTables();
+
+inline Code LengthCode(std::size_t length) { return kCodeTables.length[length]; }
+
+inline Code DistanceCode(std::size_t distance) {
   const std::size_t d = distance - 1;
-  const unsigned code = d < 256 ? tables.code[d] : tables.code[256 + (d >> 7)];
-  return {code, tables.extraBits[code], static_cast<unsigned>(distance - tables.base[code])};
+  const unsigned code =
+      d < 256 ? kCodeTables.distanceCode[d] : kCodeTables.distanceCode[256 + (d >> 7)];
+  return {code, kCodeTables.distanceExtraBits[code],
+          static_cast<unsigned>(distance - kCodeTables.distanceBase[code])};
 }
 
 // Huffman code lengths of at most `limit` bits for `freq`; unused symbols get 0. With
@@ -286,26 +287,39 @@ std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> freq, unsigned 
     }
   }
   std::vector<std::uint8_t> lengths(n, 0);
+  std::vector<std::size_t> leaves;
+  std::vector<std::uint64_t> weight;
+  std::vector<std::size_t> parent;
   for (;;) {
-    // Nodes: leaves 0..n-1, then inner nodes; ties broken by node number.
-    std::vector<std::uint64_t> weight(freq.begin(), freq.end());
-    std::vector<std::size_t> parent(n, 0);
-    using Item = std::pair<std::uint64_t, std::size_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    // Nodes: leaves 0..n-1, then inner nodes; the two lightest joined first, ties broken by
+    // node number. Inner nodes come out in that same order, so two queues hold every node
+    // in order: the used leaves sorted, and the inner nodes as they are made.
+    leaves.clear();
     for (std::size_t s = 0; s < n; ++s) {
-      if (freq[s]) queue.push({freq[s], s});
+      if (freq[s]) leaves.push_back(s);
     }
-    while (queue.size() > 1) {
-      const Item a = queue.top();
-      queue.pop();
-      const Item b = queue.top();
-      queue.pop();
+    std::sort(leaves.begin(), leaves.end(), [&](std::size_t a, std::size_t b) {
+      return freq[a] != freq[b] ? freq[a] < freq[b] : a < b;
+    });
+    weight.assign(freq.begin(), freq.end());
+    parent.assign(n, 0);
+    std::size_t nextLeaf = 0;
+    std::size_t nextInner = n;
+    const auto lightest = [&] {
+      if (nextLeaf < leaves.size() &&
+          (nextInner == weight.size() || weight[leaves[nextLeaf]] <= weight[nextInner])) {
+        return leaves[nextLeaf++];
+      }
+      return nextInner++;
+    };
+    for (std::size_t left = leaves.size(); left > 1; --left) {
+      const std::size_t a = lightest();
+      const std::size_t b = lightest();
       const std::size_t node = weight.size();
-      weight.push_back(a.first + b.first);
+      weight.push_back(weight[a] + weight[b]);
       parent.push_back(0);
-      parent[a.second] = node;
-      parent[b.second] = node;
-      queue.push({a.first + b.first, node});
+      parent[a] = node;
+      parent[b] = node;
     }
     const std::size_t root = weight.size() - 1;
     std::vector<unsigned> depth(weight.size(), 0);
