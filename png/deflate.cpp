@@ -108,16 +108,20 @@ class Parser {
       if (length > best.length) best = {length, distance};
     };
     if (i >= 1) consider(1);
-    if (m_last > 1 && i >= m_last && best.length < limit) consider(m_last);
+    if (m_last > 1 && i >= m_last) consider(m_last);
     if (m_stride && i > m_stride) {
-      for (const std::size_t d : {m_stride, m_stride - 1, m_stride + 1}) {
-        if (d != m_last && best.length < limit) consider(d);
-      }
+      const std::size_t up = m_stride;
+      if (up != m_last) consider(up);
+      if (up - 1 != m_last) consider(up - 1);
+      if (up + 1 != m_last) consider(up + 1);
       // Ordered dithers repeat every 2, 4 or 8 rows.
-      for (std::size_t rows = 2; rows <= 8 && best.length < kLazyBelow; rows *= 2) {
-        const std::size_t d = rows * m_stride;
-        if (i >= d && d <= kWindow && d != m_last) consider(d);
-      }
+      const auto rowsUp = [&](std::size_t rows) {
+        const std::size_t d = rows * up;
+        if (best.length < kLazyBelow && i >= d && d <= kWindow && d != m_last) consider(d);
+      };
+      rowsUp(2);
+      rowsUp(4);
+      rowsUp(8);
     }
     if (i + 4 <= m_size && StartsChange(m_data, i)) {
       std::uint32_t& slot = m_head[Hash(m_data + i)];
