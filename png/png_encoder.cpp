@@ -206,7 +206,7 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
   std::vector<Colour> colours;
   std::vector<std::uint8_t> indices(pixels);
   std::size_t distinct = 0;
-  for (std::size_t i = 0; i < pixels && distinct <= kManyColours; ++i) {
+  for (std::size_t i = 0; i < pixels; ++i) {
     const std::uint8_t* p = rgb + 3 * i;
     const std::uint32_t key = (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) + 1;
     std::size_t slot = (key * 2654435761u) >> 19 & (kSlots - 1);
@@ -215,7 +215,7 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
       keys[slot] = key;
       numbers[slot] = static_cast<std::uint16_t>(distinct < 256 ? distinct : 0);
       if (distinct < 256) colours.push_back({p[0], p[1], p[2]});
-      ++distinct;
+      if (++distinct > kManyColours) break;
     }
     indices[i] = static_cast<std::uint8_t>(numbers[slot]);
   }
@@ -233,7 +233,6 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
   // Many colours (a photograph's, a gradient's): the Sub filter; fewer (a drawing's edges
   // smoothed): none, which keeps the flat parts' long matches.
   const bool many = distinct > kManyColours;
-  const bool grainy = many && Grainy(rgb, width, height);
   std::vector<std::uint8_t> scanlines((rowBytes + 1) * height);
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* out = &scanlines[y * (rowBytes + 1)];
@@ -247,7 +246,7 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
       out[k] = static_cast<std::uint8_t>(row[k] - (k >= 3 ? row[k - 3] : 0));
   }
   return Assemble(width, height, 8, kTrueColour, {}, [&](std::vector<std::uint8_t>& out) {
-    if (grainy) {
+    if (many && Grainy(rgb, width, height)) {
       CompressLiterals(scanlines.data(), scanlines.size(), kGrainBlockBytes, out, kGrainMinRun);
       return true;
     }
