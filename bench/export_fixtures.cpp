@@ -1,11 +1,13 @@
 // export_fixtures DIR [SAMPLE [SEED]]: writes DIR/largest.pdb and DIR/small.pdb, the
 // databases that scripts/bench runs dxr-export on for its peak memory and the ImageMagick
 // sample, and DIR/kind-NAME.pdb for each kind of picture: 20 made from SEED on (default 1)
-// repeated to 200, for the PNG size and speed comparisons by kind. Given the sample
-// database, also DIR/drawings.pdb: its drawings repeated to 2000 pictures.
+// repeated to 200, for the PNG size and speed comparisons by kind, and each of those 20
+// alone in DIR/thumbnail-NAME-K.pdb (K from 1), whose first picture is the thumbnail's.
+// Given the sample database, also DIR/drawings.pdb: its drawings repeated to 2000 pictures.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "bench/export_databases.h"
@@ -86,6 +88,14 @@ int main(int argc, char** argv) {
       if (!Write(dir + "/" + name, Repeated(pictures, kOfAKind))) {
         std::fprintf(stderr, "export_fixtures: cannot write %s/%s\n", dir.c_str(), name.c_str());
         return 1;
+      }
+      for (std::uint32_t k = 0; k < kDistinctOfAKind; ++k) {
+        const std::string alone = std::string("thumbnail-") + bench::KindName(kind) + "-" +
+                                  std::to_string(k + 1) + ".pdb";
+        if (!Write(dir + "/" + alone, Repeated({pictures[k]}, 1))) {
+          std::fprintf(stderr, "export_fixtures: cannot write %s/%s\n", dir.c_str(), alone.c_str());
+          return 1;
+        }
       }
     }
     if (argc >= 3 && argv[2][0] != '\0') {

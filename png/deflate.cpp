@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <queue>
 
 namespace png {
 namespace {
@@ -18,7 +17,6 @@ constexpr std::size_t kLazyBelow = 32;
 // How many earlier places of the same four bytes are tried.
 constexpr unsigned kChain = 8;
 constexpr unsigned kHashBits = 14;
-constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
 constexpr unsigned kEndOfBlock = 256;
 constexpr unsigned kLitLenCodes = 286;
 constexpr unsigned kDistanceCodes = 30;
@@ -61,11 +59,14 @@ struct Match {
   std::size_t distance = 0;
 };
 
-// The parser's tables, kept by each thread from one picture to the next.
+// The parser's tables, kept by each thread from one picture to the next. Positions are
+// stored as `base` + position: a stored value below `base` is an earlier picture's and
+// reads as empty, so the heads are cleared only when `base` runs out of numbers.
 struct Tables {
   std::vector<std::uint32_t> head;
   std::vector<std::uint32_t> previous;
   std::vector<Symbol> symbols;
+  std::uint32_t base = 0;
 };
 
 Tables& ThreadTables() {
@@ -81,7 +82,13 @@ class Parser {
         m_stride(stride >= 2 && stride < kWindow ? stride : 0),
         m_head(tables.head),
         m_previous(tables.previous) {
-    m_head.assign(std::size_t{1} << kHashBits, kEmpty);
+    constexpr std::uint32_t kMost = 0xFFFFFFFF;
+    if (m_head.empty() || tables.base == 0 || size >= kMost - tables.base) {
+      m_head.assign(std::size_t{1} << kHashBits, 0);
+      tables.base = 1;
+    }
+    m_base = tables.base;
+    tables.base += static_cast<std::uint32_t>(size) + 1;
     // Only places already hashed are read back: what an earlier picture left is never seen.
     if (m_previous.size() < size) m_previous.resize(size);
   }
@@ -92,32 +99,40 @@ class Parser {
   Match Best(std::size_t i) {
     Match best;
     const std::size_t limit = std::min(kMaxMatch, m_size - i);
+    // Only a match that also holds at the best one's length can be longer.
     auto consider = [&](std::size_t distance) {
-      const std::size_t length = MatchLength(m_data + i, m_data + i - distance, limit);
+      const std::uint8_t* here = m_data + i;
+      const std::uint8_t* there = here - distance;
+      if (best.length >= limit || here[best.length] != there[best.length]) return;
+      const std::size_t length = MatchLength(here, there, limit);
       if (length > best.length) best = {length, distance};
     };
     if (i >= 1) consider(1);
-    if (m_last > 1 && i >= m_last && best.length < limit) consider(m_last);
+    if (m_last > 1 && i >= m_last) consider(m_last);
     if (m_stride && i > m_stride) {
-      for (const std::size_t d : {m_stride, m_stride - 1, m_stride + 1}) {
-        if (d != m_last && best.length < limit) consider(d);
-      }
+      const std::size_t up = m_stride;
+      if (up != m_last) consider(up);
+      if (up - 1 != m_last) consider(up - 1);
+      if (up + 1 != m_last) consider(up + 1);
       // Ordered dithers repeat every 2, 4 or 8 rows.
-      for (std::size_t rows = 2; rows <= 8 && best.length < kLazyBelow; rows *= 2) {
-        const std::size_t d = rows * m_stride;
-        if (i >= d && d <= kWindow && d != m_last) consider(d);
-      }
+      const auto rowsUp = [&](std::size_t rows) {
+        const std::size_t d = rows * up;
+        if (best.length < kLazyBelow && i >= d && d <= kWindow && d != m_last) consider(d);
+      };
+      rowsUp(2);
+      rowsUp(4);
+      rowsUp(8);
     }
     if (i + 4 <= m_size && StartsChange(m_data, i)) {
       std::uint32_t& slot = m_head[Hash(m_data + i)];
       std::uint32_t at = slot;
-      for (unsigned k = 0; k < kChain && at != kEmpty && i - at <= kWindow && best.length < limit;
-           ++k) {
-        consider(i - at);
-        at = m_previous[at];
+      for (unsigned k = 0;
+           k < kChain && at >= m_base && i - (at - m_base) <= kWindow && best.length < limit; ++k) {
+        consider(i - (at - m_base));
+        at = m_previous[at - m_base];
       }
       m_previous[i] = slot;
-      slot = static_cast<std::uint32_t>(i);
+      slot = m_base + static_cast<std::uint32_t>(i);
     }
     return best;
   }
@@ -150,7 +165,7 @@ class Parser {
   void Insert(std::size_t j) {
     std::uint32_t& slot = m_head[Hash(m_data + j)];
     m_previous[j] = slot;
-    slot = static_cast<std::uint32_t>(j);
+    slot = m_base + static_cast<std::uint32_t>(j);
   }
 
   const std::uint8_t* m_data;
@@ -158,6 +173,7 @@ class Parser {
   std::size_t m_stride;
   std::vector<std::uint32_t>& m_head;
   std::vector<std::uint32_t>& m_previous;  // the position hashed before, by position
+  std::uint32_t m_base = 0;                // this picture's position 0 as stored
 
  public:
   std::size_t m_last = 0;  // the distance of the last match
@@ -200,14 +216,16 @@ void Parse(const std::uint8_t* data, std::size_t size, std::size_t stride, Table
 
 // Length code 257..285 of a match length, its extra bits and their value.
 struct Code {
-  unsigned code;
-  unsigned extraBits;
-  unsigned extra;
+  unsigned code = 0;
+  unsigned extraBits = 0;
+  unsigned extra = 0;
 };
 
-unsigned FloorLog2(std::size_t v) { return 63u - static_cast<unsigned>(__builtin_clzll(v)); }
+constexpr unsigned FloorLog2(std::size_t v) {
+  return 63u - static_cast<unsigned>(__builtin_clzll(v));
+}
 
-Code LengthCodeOf(std::size_t length) {
+constexpr Code LengthCodeOf(std::size_t length) {
   if (length == kMaxMatch) return {285, 0, 0};
   if (length <= 10) return {static_cast<unsigned>(254 + length), 0, 0};
   const std::size_t l = length - 3;
@@ -216,47 +234,47 @@ Code LengthCodeOf(std::size_t length) {
   return {257 + 4 * (b - 1) + top, b - 2, static_cast<unsigned>(l - ((4u | top) << (b - 2)))};
 }
 
-Code DistanceCodeOf(std::size_t distance) {
+constexpr unsigned DistanceCodeOf(std::size_t distance) {
   const std::size_t d = distance - 1;
-  if (d < 4) return {static_cast<unsigned>(d), 0, 0};
+  if (d < 4) return static_cast<unsigned>(d);
   const unsigned b = FloorLog2(d);
-  const unsigned top = static_cast<unsigned>(d >> (b - 1)) & 1;
-  return {2 * b + top, b - 1, static_cast<unsigned>(d - ((2u | top) << (b - 1)))};
+  return 2 * b + (static_cast<unsigned>(d >> (b - 1)) & 1);
 }
 
-// Both from tables made once: every length, and the distance codes of 1 to 256 and of
-// each 128 after (their codes change no more often).
-Code LengthCode(std::size_t length) {
-  static const std::array<Code, kMaxMatch + 1> table = [] {
-    std::array<Code, kMaxMatch + 1> codes{};
-    for (std::size_t l = kMinMatch; l <= kMaxMatch; ++l) codes[l] = LengthCodeOf(l);
-    return codes;
-  }();
-  return table[length];
+// Both from tables made when the program is compiled: every length, and the distance codes
+// of 1 to 256 and of each 128 after (their codes change no more often).
+struct CodeTables {
+  std::array<Code, kMaxMatch + 1> length{};
+  std::array<std::uint8_t, 512> distanceCode{};
+  std::array<std::uint32_t, kDistanceCodes> distanceBase{};
+  std::array<std::uint8_t, kDistanceCodes> distanceExtraBits{};
+};
+
+constexpr CodeTables MakeCodeTables() {
+  CodeTables t;
+  for (std::size_t l = kMinMatch; l <= kMaxMatch; ++l) t.length[l] = LengthCodeOf(l);
+  for (std::size_t d = 1; d <= 256; ++d)
+    t.distanceCode[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d));
+  for (std::size_t k = 2; k < 256; ++k)
+    t.distanceCode[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1));
+  for (unsigned code = 0; code < kDistanceCodes; ++code) {
+    const unsigned extraBits = code < 4 ? 0 : code / 2 - 1;
+    t.distanceBase[code] = code < 4 ? code + 1 : ((2u | (code & 1)) << extraBits) + 1;
+    t.distanceExtraBits[code] = static_cast<std::uint8_t>(extraBits);
+  }
+  return t;
 }
 
-Code DistanceCode(std::size_t distance) {
-  struct DistanceTables {
-    std::array<std::uint8_t, 512> code;
-    std::array<std::uint32_t, kDistanceCodes> base;
-    std::array<std::uint8_t, kDistanceCodes> extraBits;
-  };
-  static const DistanceTables tables = [] {
-    DistanceTables t{};
-    for (std::size_t d = 1; d <= 256; ++d)
-      t.code[d - 1] = static_cast<std::uint8_t>(DistanceCodeOf(d).code);
-    for (std::size_t k = 2; k < 256; ++k)
-      t.code[256 + k] = static_cast<std::uint8_t>(DistanceCodeOf((k << 7) + 1).code);
-    for (std::size_t d = kWindow; d >= 1; --d) {
-      const Code c = DistanceCodeOf(d);
-      t.base[c.code] = static_cast<std::uint32_t>(d - c.extra);
-      t.extraBits[c.code] = static_cast<std::uint8_t>(c.extraBits);
-    }
-    return t;
-  }();
+constexpr CodeTables kCodeTables = MakeCodeTables();
+
+inline Code LengthCode(std::size_t length) { return kCodeTables.length[length]; }
+
+inline Code DistanceCode(std::size_t distance) {
   const std::size_t d = distance - 1;
-  const unsigned code = d < 256 ? tables.code[d] : tables.code[256 + (d >> 7)];
-  return {code, tables.extraBits[code], static_cast<unsigned>(distance - tables.base[code])};
+  const unsigned code =
+      d < 256 ? kCodeTables.distanceCode[d] : kCodeTables.distanceCode[256 + (d >> 7)];
+  return {code, kCodeTables.distanceExtraBits[code],
+          static_cast<unsigned>(distance - kCodeTables.distanceBase[code])};
 }
 
 // Huffman code lengths of at most `limit` bits for `freq`; unused symbols get 0. With
@@ -273,26 +291,39 @@ std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> freq, unsigned 
     }
   }
   std::vector<std::uint8_t> lengths(n, 0);
+  std::vector<std::size_t> leaves;
+  std::vector<std::uint64_t> weight;
+  std::vector<std::size_t> parent;
   for (;;) {
-    // Nodes: leaves 0..n-1, then inner nodes; ties broken by node number.
-    std::vector<std::uint64_t> weight(freq.begin(), freq.end());
-    std::vector<std::size_t> parent(n, 0);
-    using Item = std::pair<std::uint64_t, std::size_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+    // Nodes: leaves 0..n-1, then inner nodes; the two lightest joined first, ties broken by
+    // node number. Inner nodes come out in that same order, so two queues hold every node
+    // in order: the used leaves sorted, and the inner nodes as they are made.
+    leaves.clear();
     for (std::size_t s = 0; s < n; ++s) {
-      if (freq[s]) queue.push({freq[s], s});
+      if (freq[s]) leaves.push_back(s);
     }
-    while (queue.size() > 1) {
-      const Item a = queue.top();
-      queue.pop();
-      const Item b = queue.top();
-      queue.pop();
+    std::sort(leaves.begin(), leaves.end(), [&](std::size_t a, std::size_t b) {
+      return freq[a] != freq[b] ? freq[a] < freq[b] : a < b;
+    });
+    weight.assign(freq.begin(), freq.end());
+    parent.assign(n, 0);
+    std::size_t nextLeaf = 0;
+    std::size_t nextInner = n;
+    const auto lightest = [&] {
+      if (nextLeaf < leaves.size() &&
+          (nextInner == weight.size() || weight[leaves[nextLeaf]] <= weight[nextInner])) {
+        return leaves[nextLeaf++];
+      }
+      return nextInner++;
+    };
+    for (std::size_t left = leaves.size(); left > 1; --left) {
+      const std::size_t a = lightest();
+      const std::size_t b = lightest();
       const std::size_t node = weight.size();
-      weight.push_back(a.first + b.first);
+      weight.push_back(weight[a] + weight[b]);
       parent.push_back(0);
-      parent[a.second] = node;
-      parent[b.second] = node;
-      queue.push({a.first + b.first, node});
+      parent[a] = node;
+      parent[b] = node;
     }
     const std::size_t root = weight.size() - 1;
     std::vector<unsigned> depth(weight.size(), 0);
@@ -335,17 +366,21 @@ std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& lengths) {
 class BitWriter {
  public:
   explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
+  // At most 32 bits at a time.
   void Put(std::uint32_t value, unsigned bits) {
     m_bits |= static_cast<std::uint64_t>(value) << m_count;
     m_count += bits;
-    while (m_count >= 8) {
-      m_out.push_back(static_cast<std::uint8_t>(m_bits));
-      m_bits >>= 8;
-      m_count -= 8;
+    if (m_count >= 32) {
+      for (int k = 0; k < 32; k += 8) m_out.push_back(static_cast<std::uint8_t>(m_bits >> k));
+      m_bits >>= 32;
+      m_count -= 32;
     }
   }
   void Flush() {
-    if (m_count) m_out.push_back(static_cast<std::uint8_t>(m_bits));
+    for (; m_count > 0; m_count = m_count > 8 ? m_count - 8 : 0) {
+      m_out.push_back(static_cast<std::uint8_t>(m_bits));
+      m_bits >>= 8;
+    }
     m_bits = 0;
     m_count = 0;
   }
@@ -443,11 +478,11 @@ void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits, bool last =
       continue;
     }
     const Code length = LengthCode(s.value);
-    bits.Put(litLenCodes[length.code], litLenLengths[length.code]);
-    if (length.extraBits) bits.Put(length.extra, length.extraBits);
+    bits.Put(litLenCodes[length.code] | length.extra << litLenLengths[length.code],
+             litLenLengths[length.code] + length.extraBits);
     const Code distance = DistanceCode(s.distance);
-    bits.Put(distanceCodes[distance.code], distanceLengths[distance.code]);
-    if (distance.extraBits) bits.Put(distance.extra, distance.extraBits);
+    bits.Put(distanceCodes[distance.code] | distance.extra << distanceLengths[distance.code],
+             distanceLengths[distance.code] + distance.extraBits);
   }
   bits.Put(litLenCodes[kEndOfBlock], litLenLengths[kEndOfBlock]);
 }
@@ -473,11 +508,13 @@ void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t bl
   out.push_back(0x78);
   out.push_back(0xDA);  // the slowest compression
   BitWriter bits(out);
-  std::vector<Symbol> symbols;
+  const std::size_t most = std::min(size, std::max<std::size_t>(blockBytes, 1));
+  std::vector<Symbol> symbols(most);
   std::size_t at = 0;
   do {
     const std::size_t end = std::min(size, at + std::max<std::size_t>(blockBytes, 1));
-    symbols.clear();
+    symbols.resize(most);
+    std::size_t n = 0;
     for (std::size_t i = at; i < end;) {
       // A run: the bytes from i on equal to the one before it, up to deflate's 258.
       std::size_t run = 0;
@@ -486,13 +523,14 @@ void CompressLiterals(const std::uint8_t* data, std::size_t size, std::size_t bl
         while (run < limit && data[i + run] == data[i - 1]) ++run;
       }
       if (minRun >= 3 && run >= minRun) {
-        symbols.push_back({static_cast<std::uint16_t>(run), 1});
+        symbols[n++] = {static_cast<std::uint16_t>(run), 1};
         i += run;
       } else {
-        symbols.push_back({data[i], 0});
+        symbols[n++] = {data[i], 0};
         ++i;
       }
     }
+    symbols.resize(n);
     WriteBlock(symbols, bits, end == size);
     at = end;
   } while (at < size);

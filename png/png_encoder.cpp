@@ -45,12 +45,40 @@ using namespace parts;
 // is written indexed, as above: 256 px thumbnails of the scans 45,233 bytes as RGB, indexed
 // far less. With more, libdeflate level 6, unfiltered for up to 4,096 colours (the
 // sample's drawings: 6,354 bytes, against 7,739 with Sub and gdk-pixbuf's 7,580) and with
-// Sub beyond (the all-256 pictures: 123,892 against 130,822 unfiltered and gdk-pixbuf's
-// 123,134; level 10 would make it 120,945 but take three times as long).
+// Sub beyond (123,892 bytes for the all-256 pictures, against 130,822 unfiltered and
+// gdk-pixbuf's 123,134). Where grain covers the picture (Grainy() below: every all-256
+// thumbnail), the Sub filter's bytes are coded one by one, runs of 8 and more as matches:
+// 119,843 bytes in half the time of level 6 (level 10 would give 120,945 in three times).
+// The best of the five filters for each picture gives 0.6 % less for three times the time;
+// Paeth alone, or a per-row choice by the least sum of differences (as libpng makes it),
+// more.
 constexpr int kLevel = 6;
 constexpr int kNoisyLevel = 1;
+// Grainy RGB: Huffman blocks of 32 KiB, runs of 8 or more equal bytes as matches.
+constexpr std::size_t kGrainBlockBytes = 32768;
+constexpr std::size_t kGrainMinRun = 8;
 // Pixels of at most 1 GiB keep the one IDAT chunk's length under PNG's 2^31 bytes.
 constexpr std::size_t kMaxScanlineBytes = std::size_t{1} << 30;
+
+// RGB where more than three pixels in four differ from the one before and the one above
+// (every other row looked at): a gradient's noise, a photograph's grain.
+bool Grainy(const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  std::size_t differing = 0;
+  std::size_t seen = 0;
+  for (std::uint32_t y = 1; y < height; y += 2) {
+    const std::uint8_t* row = rgb + y * rowBytes;
+    const std::uint8_t* up = row - rowBytes;
+    for (std::size_t k = 3; k < rowBytes; k += 3) {
+      const bool left =
+          row[k] == row[k - 3] && row[k + 1] == row[k - 2] && row[k + 2] == row[k - 1];
+      const bool above = row[k] == up[k] && row[k + 1] == up[k + 1] && row[k + 2] == up[k + 2];
+      differing += !left && !above;
+    }
+    seen += width - 1;
+  }
+  return differing * 4 > seen * 3;
+}
 
 bool Fits(std::uint32_t width, std::uint32_t height, std::size_t rowBytes) {
   return width != 0 && height != 0 && width < (1u << 31) && height < (1u << 31) &&
@@ -178,7 +206,7 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
   std::vector<Colour> colours;
   std::vector<std::uint8_t> indices(pixels);
   std::size_t distinct = 0;
-  for (std::size_t i = 0; i < pixels && distinct <= kManyColours; ++i) {
+  for (std::size_t i = 0; i < pixels; ++i) {
     const std::uint8_t* p = rgb + 3 * i;
     const std::uint32_t key = (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) + 1;
     std::size_t slot = (key * 2654435761u) >> 19 & (kSlots - 1);
@@ -187,7 +215,7 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
       keys[slot] = key;
       numbers[slot] = static_cast<std::uint16_t>(distinct < 256 ? distinct : 0);
       if (distinct < 256) colours.push_back({p[0], p[1], p[2]});
-      ++distinct;
+      if (++distinct > kManyColours) break;
     }
     indices[i] = static_cast<std::uint8_t>(numbers[slot]);
   }
@@ -218,6 +246,10 @@ EncodedFile EncodeRgb(const std::uint8_t* rgb, std::uint32_t width, std::uint32_
       out[k] = static_cast<std::uint8_t>(row[k] - (k >= 3 ? row[k - 3] : 0));
   }
   return Assemble(width, height, 8, kTrueColour, {}, [&](std::vector<std::uint8_t>& out) {
+    if (many && Grainy(rgb, width, height)) {
+      CompressLiterals(scanlines.data(), scanlines.size(), kGrainBlockBytes, out, kGrainMinRun);
+      return true;
+    }
     return LibdeflateInto(Compressor(kLevel), scanlines, out);
   });
 }

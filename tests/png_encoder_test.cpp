@@ -369,21 +369,32 @@ TEST(PngEncoderTest, RgbDecodesExactlyIndexedUpTo256Colours) {
     std::uint32_t height;
     std::uint32_t colours;  // distinct colours to use, over and over
     int colourType;
+    // Each run of `every` pixels starts with `same` pixels of one colour (0: none).
+    std::uint32_t same = 0;
+    std::uint32_t every = 1;
   };
   const Case cases[] = {
       {"noise, 37 x 23", 37, 23, 1u << 24, 2},
       {"one pixel", 1, 1, 1, 3},
       {"256 colours", 128, 102, 256, 3},
       {"257 colours", 128, 102, 257, 2},
-      {"5000 colours (Sub filter)", 128, 102, 5000, 2},
+      {"5000 colours, each differing from its neighbours (grain: bytes coded one by one)", 128, 102,
+       5000, 2},
+      {"5000 colours with stretches of 6 (grain, its runs as matches)", 128, 102, 5000, 2, 6, 32},
+      {"6375 colours, each in a stretch of 4 (the Sub filter, deflated)", 250, 102, 1u << 24, 2, 4,
+       4},
+      {"grain over 300 x 200, more than one coded block", 300, 200, 1u << 24, 2, 5, 29},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Bytes rgb;
     std::uint32_t state = c.width * 7919u + c.height;
+    std::uint32_t stretch = 0;
     for (std::uint32_t i = 0; i < c.width * c.height; ++i) {
       state = state * 1103515245u + 12345u;
-      const std::uint32_t colour = (c.colours == (1u << 24) ? state >> 8 : i % c.colours) * 40503u;
+      const std::uint32_t k = c.same && i % c.every < c.same ? i - i % c.every : i;
+      if (k == i) stretch = state >> 8;
+      const std::uint32_t colour = (c.colours == (1u << 24) ? stretch : k % c.colours) * 40503u;
       rgb.insert(rgb.end(),
                  {static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 8),
                   static_cast<std::uint8_t>(colour)});
