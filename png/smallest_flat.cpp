@@ -47,6 +47,7 @@ extern "C" {
 #include <limits>
 
 #include "png/encode_parts.h"
+#include "png/huffman.h"
 
 namespace png::parts {
 namespace {
@@ -286,51 +287,11 @@ BlockCodes CodesFor(const Histogram& h) {
 }
 
 template <std::size_t N>
-std::array<std::uint16_t, N> Canonical(const std::array<unsigned, N>& lengths) {
-  std::array<unsigned, 16> count{};
-  for (const unsigned l : lengths) count[l]++;
-  count[0] = 0;
-  std::array<unsigned, 16> next{};
-  unsigned code = 0;
-  for (unsigned bits = 1; bits < 16; ++bits) {
-    code = (code + count[bits - 1]) << 1;
-    next[bits] = code;
-  }
-  std::array<std::uint16_t, N> codes{};
-  for (std::size_t s = 0; s < N; ++s) {
-    const unsigned l = lengths[s];
-    if (!l) continue;
-    unsigned c = next[l]++;
-    unsigned reversed = 0;
-    for (unsigned k = 0; k < l; ++k, c >>= 1) reversed = reversed << 1 | (c & 1);
-    codes[s] = static_cast<std::uint16_t>(reversed);
-  }
-  return codes;
+std::vector<std::uint16_t> Canonical(const std::array<unsigned, N>& lengths) {
+  return huffman::Codes(std::vector<std::uint8_t>(lengths.begin(), lengths.end()));
 }
 
-class BitWriter {
- public:
-  explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
-  void Put(std::uint32_t value, unsigned bits) {
-    m_bits |= static_cast<std::uint64_t>(value) << m_count;
-    m_count += bits;
-    while (m_count >= 8) {
-      m_out.push_back(static_cast<std::uint8_t>(m_bits));
-      m_bits >>= 8;
-      m_count -= 8;
-    }
-  }
-  void Flush() {
-    if (m_count) m_out.push_back(static_cast<std::uint8_t>(m_bits));
-    m_bits = 0;
-    m_count = 0;
-  }
-
- private:
-  std::vector<std::uint8_t>& m_out;
-  std::uint64_t m_bits = 0;
-  unsigned m_count = 0;
-};
+using huffman::BitWriter;
 
 void WriteBlock(const Symbol* symbols, std::size_t count, bool last, BitWriter& bits) {
   const BlockCodes b = CodesFor(Count(symbols, count));

@@ -35,12 +35,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <queue>
 
 #include "png/encode_parts.h"
+#include "png/huffman.h"
 
 namespace png::parts {
 namespace {
+
+using huffman::BitWriter;
+using huffman::CodeLengths;
+using huffman::Codes;
+using huffman::RunLengths;
 
 constexpr unsigned kLitLenCodes = 286;
 constexpr unsigned kEndOfBlock = 256;
@@ -181,134 +186,6 @@ float ParseRow(const std::uint8_t* row, std::size_t n, const Model& model,
     if (tokens) std::reverse(tokens->begin() + static_cast<std::ptrdiff_t>(start), tokens->end());
   }
   return cost[n];
-}
-
-// Huffman code lengths of at most `limit` bits; unused symbols get 0, and with fewer than
-// two used the first unused ones get 1 so that every decoder sees a complete code.
-std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> freq, unsigned limit) {
-  const std::size_t n = freq.size();
-  std::size_t used = 0;
-  for (const std::uint32_t f : freq) used += f != 0;
-  for (std::size_t s = 0; used < 2 && s < n; ++s) {
-    if (freq[s] == 0) {
-      freq[s] = 1;
-      ++used;
-    }
-  }
-  std::vector<std::uint8_t> lengths(n, 0);
-  for (;;) {
-    std::vector<std::uint64_t> weight(freq.begin(), freq.end());
-    std::vector<std::size_t> parent(n, 0);
-    using Item = std::pair<std::uint64_t, std::size_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-    for (std::size_t s = 0; s < n; ++s) {
-      if (freq[s]) queue.push({freq[s], s});
-    }
-    while (queue.size() > 1) {
-      const Item a = queue.top();
-      queue.pop();
-      const Item b = queue.top();
-      queue.pop();
-      const std::size_t node = weight.size();
-      weight.push_back(a.first + b.first);
-      parent.push_back(0);
-      parent[a.second] = node;
-      parent[b.second] = node;
-      queue.push({a.first + b.first, node});
-    }
-    const std::size_t root = weight.size() - 1;
-    std::vector<unsigned> depth(weight.size(), 0);
-    for (std::size_t node = root; node-- > 0;) depth[node] = depth[parent[node]] + 1;
-    unsigned deepest = 0;
-    for (std::size_t s = 0; s < n; ++s) {
-      lengths[s] = freq[s] ? static_cast<std::uint8_t>(depth[s]) : 0;
-      deepest = std::max<unsigned>(deepest, lengths[s]);
-    }
-    if (deepest <= limit) return lengths;
-    for (std::uint32_t& f : freq) {
-      if (f) f = std::max<std::uint32_t>(1, f >> 1);
-    }
-  }
-}
-
-// Canonical codes, bit-reversed for deflate's least-significant-first order.
-std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& lengths) {
-  std::array<std::uint16_t, 16> count{};
-  for (const std::uint8_t l : lengths) count[l]++;
-  count[0] = 0;
-  std::array<std::uint16_t, 16> next{};
-  unsigned code = 0;
-  for (unsigned bits = 1; bits < 16; ++bits) {
-    code = (code + count[bits - 1]) << 1;
-    next[bits] = static_cast<std::uint16_t>(code);
-  }
-  std::vector<std::uint16_t> codes(lengths.size(), 0);
-  for (std::size_t s = 0; s < lengths.size(); ++s) {
-    const unsigned l = lengths[s];
-    if (!l) continue;
-    unsigned c = next[l]++;
-    unsigned reversed = 0;
-    for (unsigned k = 0; k < l; ++k, c >>= 1) reversed = reversed << 1 | (c & 1);
-    codes[s] = static_cast<std::uint16_t>(reversed);
-  }
-  return codes;
-}
-
-class BitWriter {
- public:
-  explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
-  void Put(std::uint32_t value, unsigned bits) {
-    m_bits |= static_cast<std::uint64_t>(value) << m_count;
-    m_count += bits;
-    while (m_count >= 8) {
-      m_out.push_back(static_cast<std::uint8_t>(m_bits));
-      m_bits >>= 8;
-      m_count -= 8;
-    }
-  }
-  void Flush() {
-    if (m_count) m_out.push_back(static_cast<std::uint8_t>(m_bits));
-    m_bits = 0;
-    m_count = 0;
-  }
-
- private:
-  std::vector<std::uint8_t>& m_out;
-  std::uint64_t m_bits = 0;
-  unsigned m_count = 0;
-};
-
-// The code lengths of both codes, run-length coded with 16, 17 and 18: (symbol, extra).
-std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(
-    const std::vector<std::uint8_t>& lengths) {
-  std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
-  for (std::size_t i = 0; i < lengths.size();) {
-    const std::uint8_t l = lengths[i];
-    std::size_t run = 1;
-    while (i + run < lengths.size() && lengths[i + run] == l) ++run;
-    i += run;
-    if (l == 0) {
-      while (run >= 11) {
-        const std::size_t n = std::min<std::size_t>(run, 138);
-        out.push_back({18, static_cast<std::uint8_t>(n - 11)});
-        run -= n;
-      }
-      if (run >= 3) {
-        out.push_back({17, static_cast<std::uint8_t>(run - 3)});
-        run = 0;
-      }
-    } else {
-      out.push_back({l, 0});
-      --run;
-      while (run >= 3) {
-        const std::size_t n = std::min<std::size_t>(run, 6);
-        out.push_back({16, static_cast<std::uint8_t>(n - 3)});
-        run -= n;
-      }
-    }
-    for (; run > 0; --run) out.push_back({l, 0});
-  }
-  return out;
 }
 
 // One dynamic-Huffman block of `tokens`; `lengths` its literal/length code lengths.

@@ -1,0 +1,53 @@
+// Huffman codes for deflate blocks, shared by the encoder's coders: length-limited code
+// lengths, canonical codes, the run-length coded lengths of a block's header, and the
+// writer of a bit stream least significant bit first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace png::huffman {
+
+// Huffman code lengths of at most `limit` bits for `freq`; unused symbols get 0. With
+// fewer than two used symbols, the first unused ones are given length 1 so that every
+// decoder sees a complete code.
+std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> freq, unsigned limit);
+
+// Canonical codes, bit-reversed for deflate's least-significant-first order.
+std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& lengths);
+
+// The code lengths of both codes, run-length coded with 16, 17 and 18: (symbol, extra).
+std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(
+    const std::vector<std::uint8_t>& lengths);
+
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
+  // At most 32 bits at a time.
+  void Put(std::uint32_t value, unsigned bits) {
+    m_bits |= static_cast<std::uint64_t>(value) << m_count;
+    m_count += bits;
+    if (m_count >= 32) {
+      for (int k = 0; k < 32; k += 8) m_out.push_back(static_cast<std::uint8_t>(m_bits >> k));
+      m_bits >>= 32;
+      m_count -= 32;
+    }
+  }
+  void Flush() {
+    for (; m_count > 0; m_count = m_count > 8 ? m_count - 8 : 0) {
+      m_out.push_back(static_cast<std::uint8_t>(m_bits));
+      m_bits >>= 8;
+    }
+    m_bits = 0;
+    m_count = 0;
+  }
+
+ private:
+  std::vector<std::uint8_t>& m_out;
+  std::uint64_t m_bits = 0;
+  unsigned m_count = 0;
+};
+
+}  // namespace png::huffman
