@@ -12,9 +12,9 @@ namespace png {
 namespace {
 
 using huffman::BitWriter;
+using huffman::BlockHeader;
 using huffman::CodeLengths;
 using huffman::Codes;
-using huffman::RunLengths;
 
 constexpr std::size_t kMinMatch = 3;
 constexpr std::size_t kMaxMatch = 258;
@@ -298,38 +298,7 @@ void WriteBlock(const std::vector<Symbol>& symbols, BitWriter& bits, bool last =
   litLenFreq[kEndOfBlock]++;
   const std::vector<std::uint8_t> litLenLengths = CodeLengths(litLenFreq, 15);
   const std::vector<std::uint8_t> distanceLengths = CodeLengths(distanceFreq, 15);
-  std::size_t litLenCount = kLitLenCodes;
-  while (litLenCount > 257 && litLenLengths[litLenCount - 1] == 0) --litLenCount;
-  std::size_t distanceCount = kDistanceCodes;
-  while (distanceCount > 1 && distanceLengths[distanceCount - 1] == 0) --distanceCount;
-
-  std::vector<std::uint8_t> all(litLenLengths.begin(),
-                                litLenLengths.begin() + static_cast<long>(litLenCount));
-  all.insert(all.end(), distanceLengths.begin(),
-             distanceLengths.begin() + static_cast<long>(distanceCount));
-  const auto runs = RunLengths(all);
-  std::vector<std::uint32_t> lengthFreq(19, 0);
-  for (const auto& run : runs) lengthFreq[run.first]++;
-  const std::vector<std::uint8_t> lengthLengths = CodeLengths(lengthFreq, 7);
-  const std::vector<std::uint16_t> lengthCodes = Codes(lengthLengths);
-  static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                              11, 4,  12, 3, 13, 2, 14, 1, 15};
-  std::size_t lengthCount = 19;
-  while (lengthCount > 4 && lengthLengths[kOrder[lengthCount - 1]] == 0) --lengthCount;
-
-  bits.Put(last ? 1 : 0, 1);  // the last block or not
-  bits.Put(2, 2);             // dynamic Huffman codes
-  bits.Put(static_cast<std::uint32_t>(litLenCount - 257), 5);
-  bits.Put(static_cast<std::uint32_t>(distanceCount - 1), 5);
-  bits.Put(static_cast<std::uint32_t>(lengthCount - 4), 4);
-  for (std::size_t k = 0; k < lengthCount; ++k) bits.Put(lengthLengths[kOrder[k]], 3);
-  static constexpr unsigned kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 2, 3, 7};
-  for (const auto& run : runs) {
-    bits.Put(lengthCodes[run.first], lengthLengths[run.first]);
-    if (kRunExtraBits[run.first]) bits.Put(run.second, kRunExtraBits[run.first]);
-  }
-
+  BlockHeader(litLenLengths, distanceLengths).Write(last, bits);
   const std::vector<std::uint16_t> litLenCodes = Codes(litLenLengths);
   const std::vector<std::uint16_t> distanceCodes = Codes(distanceLengths);
   for (const Symbol& s : symbols) {

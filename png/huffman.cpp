@@ -4,6 +4,46 @@
 #include <array>
 
 namespace png::huffman {
+namespace {
+
+constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr unsigned kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+// The code lengths of both codes, run-length coded with 16, 17 and 18: (symbol, extra).
+std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(
+    const std::vector<std::uint8_t>& lengths) {
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
+  for (std::size_t i = 0; i < lengths.size();) {
+    const std::uint8_t l = lengths[i];
+    std::size_t run = 1;
+    while (i + run < lengths.size() && lengths[i + run] == l) ++run;
+    i += run;
+    if (l == 0) {
+      while (run >= 11) {
+        const std::size_t n = std::min<std::size_t>(run, 138);
+        out.push_back({18, static_cast<std::uint8_t>(n - 11)});
+        run -= n;
+      }
+      if (run >= 3) {
+        out.push_back({17, static_cast<std::uint8_t>(run - 3)});
+        run = 0;
+      }
+    } else {
+      out.push_back({l, 0});
+      --run;
+      while (run >= 3) {
+        const std::size_t n = std::min<std::size_t>(run, 6);
+        out.push_back({16, static_cast<std::uint8_t>(n - 3)});
+        run -= n;
+      }
+    }
+    for (; run > 0; --run) out.push_back({l, 0});
+  }
+  return out;
+}
+
+}  // namespace
 
 // Huffman code lengths of at most `limit` bits for `freq`; unused symbols get 0. With
 // fewer than two used symbols, the first unused ones are given length 1 so that every
@@ -91,37 +131,40 @@ std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& lengths) {
   return codes;
 }
 
-// The code lengths of both codes, run-length coded with 16, 17 and 18: (symbol, extra).
-std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(
-    const std::vector<std::uint8_t>& lengths) {
-  std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
-  for (std::size_t i = 0; i < lengths.size();) {
-    const std::uint8_t l = lengths[i];
-    std::size_t run = 1;
-    while (i + run < lengths.size() && lengths[i + run] == l) ++run;
-    i += run;
-    if (l == 0) {
-      while (run >= 11) {
-        const std::size_t n = std::min<std::size_t>(run, 138);
-        out.push_back({18, static_cast<std::uint8_t>(n - 11)});
-        run -= n;
-      }
-      if (run >= 3) {
-        out.push_back({17, static_cast<std::uint8_t>(run - 3)});
-        run = 0;
-      }
-    } else {
-      out.push_back({l, 0});
-      --run;
-      while (run >= 3) {
-        const std::size_t n = std::min<std::size_t>(run, 6);
-        out.push_back({16, static_cast<std::uint8_t>(n - 3)});
-        run -= n;
-      }
-    }
-    for (; run > 0; --run) out.push_back({l, 0});
+BlockHeader::BlockHeader(const std::vector<std::uint8_t>& litLen,
+                         const std::vector<std::uint8_t>& distance) {
+  m_litLenCount = litLen.size();
+  while (m_litLenCount > 257 && litLen[m_litLenCount - 1] == 0) --m_litLenCount;
+  m_distanceCount = distance.size();
+  while (m_distanceCount > 1 && distance[m_distanceCount - 1] == 0) --m_distanceCount;
+  std::vector<std::uint8_t> all(litLen.begin(), litLen.begin() + static_cast<long>(m_litLenCount));
+  all.insert(all.end(), distance.begin(), distance.begin() + static_cast<long>(m_distanceCount));
+  m_runs = RunLengths(all);
+  std::vector<std::uint32_t> lengthFreq(19, 0);
+  for (const auto& run : m_runs) lengthFreq[run.first]++;
+  m_lengthLengths = CodeLengths(lengthFreq, 7);
+  m_lengthCount = 19;
+  while (m_lengthCount > 4 && m_lengthLengths[kOrder[m_lengthCount - 1]] == 0) --m_lengthCount;
+}
+
+std::size_t BlockHeader::Bits() const {
+  std::size_t bits = 3 + 14 + 3 * m_lengthCount;
+  for (const auto& run : m_runs) bits += m_lengthLengths[run.first] + kRunExtraBits[run.first];
+  return bits;
+}
+
+void BlockHeader::Write(bool last, BitWriter& bits) const {
+  bits.Put(last ? 1 : 0, 1);  // the last block or not
+  bits.Put(2, 2);             // dynamic Huffman codes
+  bits.Put(static_cast<std::uint32_t>(m_litLenCount - 257), 5);
+  bits.Put(static_cast<std::uint32_t>(m_distanceCount - 1), 5);
+  bits.Put(static_cast<std::uint32_t>(m_lengthCount - 4), 4);
+  for (std::size_t k = 0; k < m_lengthCount; ++k) bits.Put(m_lengthLengths[kOrder[k]], 3);
+  const std::vector<std::uint16_t> lengthCodes = Codes(m_lengthLengths);
+  for (const auto& run : m_runs) {
+    bits.Put(lengthCodes[run.first], m_lengthLengths[run.first]);
+    if (kRunExtraBits[run.first]) bits.Put(run.second, kRunExtraBits[run.first]);
   }
-  return out;
 }
 
 }  // namespace png::huffman

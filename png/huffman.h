@@ -1,6 +1,6 @@
 // Huffman codes for deflate blocks, shared by the encoder's coders: length-limited code
-// lengths, canonical codes, the run-length coded lengths of a block's header, and the
-// writer of a bit stream least significant bit first.
+// lengths, canonical codes, a dynamic block's header, and the writer of a bit stream least
+// significant bit first.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +17,6 @@ std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> freq, unsigned 
 
 // Canonical codes, bit-reversed for deflate's least-significant-first order.
 std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& lengths);
-
-// The code lengths of both codes, run-length coded with 16, 17 and 18: (symbol, extra).
-std::vector<std::pair<std::uint8_t, std::uint8_t>> RunLengths(
-    const std::vector<std::uint8_t>& lengths);
 
 class BitWriter {
  public:
@@ -48,6 +44,25 @@ class BitWriter {
   std::vector<std::uint8_t>& m_out;
   std::uint64_t m_bits = 0;
   unsigned m_count = 0;
+};
+
+// A dynamic-Huffman block's header: how many literal/length and distance codes it
+// describes (trailing unused ones left out), and their lengths run-length coded under a
+// code of their own.
+class BlockHeader {
+ public:
+  // `litLen`: 286 literal/length code lengths; `distance`: up to 30 distance code lengths.
+  BlockHeader(const std::vector<std::uint8_t>& litLen, const std::vector<std::uint8_t>& distance);
+  // The header's bits, the block's first three included.
+  std::size_t Bits() const;
+  void Write(bool last, BitWriter& bits) const;
+
+ private:
+  std::size_t m_litLenCount = 0;
+  std::size_t m_distanceCount = 0;
+  std::size_t m_lengthCount = 0;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> m_runs;  // (symbol, extra)
+  std::vector<std::uint8_t> m_lengthLengths;
 };
 
 }  // namespace png::huffman

@@ -43,9 +43,9 @@ namespace png::parts {
 namespace {
 
 using huffman::BitWriter;
+using huffman::BlockHeader;
 using huffman::CodeLengths;
 using huffman::Codes;
-using huffman::RunLengths;
 
 constexpr unsigned kLitLenCodes = 286;
 constexpr unsigned kEndOfBlock = 256;
@@ -191,34 +191,9 @@ float ParseRow(const std::uint8_t* row, std::size_t n, const Model& model,
 // One dynamic-Huffman block of `tokens`; `lengths` its literal/length code lengths.
 void WriteBlock(const std::vector<Token>& tokens, const std::vector<std::uint8_t>& lengths,
                 bool last, BitWriter& bits) {
-  std::size_t litLenCount = kLitLenCodes;
-  while (litLenCount > 257 && lengths[litLenCount - 1] == 0) --litLenCount;
-  // One distance code, 1 (two of length 1: a complete code for every decoder).
-  std::vector<std::uint8_t> all(lengths.begin(), lengths.begin() + static_cast<long>(litLenCount));
-  all.push_back(1);
-  all.push_back(1);
-  const auto runs = RunLengths(all);
-  std::vector<std::uint32_t> lengthFreq(19, 0);
-  for (const auto& run : runs) lengthFreq[run.first]++;
-  const std::vector<std::uint8_t> lengthLengths = CodeLengths(lengthFreq, 7);
-  const std::vector<std::uint16_t> lengthCodes = Codes(lengthLengths);
-  static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                              11, 4,  12, 3, 13, 2, 14, 1, 15};
-  std::size_t lengthCount = 19;
-  while (lengthCount > 4 && lengthLengths[kOrder[lengthCount - 1]] == 0) --lengthCount;
-
-  bits.Put(last ? 1 : 0, 1);
-  bits.Put(2, 2);  // dynamic Huffman codes
-  bits.Put(static_cast<std::uint32_t>(litLenCount - 257), 5);
-  bits.Put(1, 5);  // two distance codes
-  bits.Put(static_cast<std::uint32_t>(lengthCount - 4), 4);
-  for (std::size_t k = 0; k < lengthCount; ++k) bits.Put(lengthLengths[kOrder[k]], 3);
-  static constexpr unsigned kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 2, 3, 7};
-  for (const auto& run : runs) {
-    bits.Put(lengthCodes[run.first], lengthLengths[run.first]);
-    if (kRunExtraBits[run.first]) bits.Put(run.second, kRunExtraBits[run.first]);
-  }
+  // Runs copy the byte before: one distance code, 1 (two of length 1, a complete code for
+  // every decoder).
+  BlockHeader(lengths, {1, 1}).Write(last, bits);
   const std::vector<std::uint16_t> codes = Codes(lengths);
   const auto& lengthCodeOf = LengthCodes();
   for (const Token& t : tokens) {
@@ -236,23 +211,7 @@ void WriteBlock(const std::vector<Token>& tokens, const std::vector<std::uint8_t
 
 // The bits of a block's code description and its symbols.
 std::size_t BlockBits(const Histogram& counts, const std::vector<std::uint8_t>& lengths) {
-  std::size_t litLenCount = kLitLenCodes;
-  while (litLenCount > 257 && lengths[litLenCount - 1] == 0) --litLenCount;
-  std::vector<std::uint8_t> all(lengths.begin(), lengths.begin() + static_cast<long>(litLenCount));
-  all.push_back(1);
-  all.push_back(1);
-  const auto runs = RunLengths(all);
-  std::vector<std::uint32_t> lengthFreq(19, 0);
-  for (const auto& run : runs) lengthFreq[run.first]++;
-  const std::vector<std::uint8_t> lengthLengths = CodeLengths(lengthFreq, 7);
-  static constexpr std::uint8_t kOrder[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                              11, 4,  12, 3, 13, 2, 14, 1, 15};
-  std::size_t lengthCount = 19;
-  while (lengthCount > 4 && lengthLengths[kOrder[lengthCount - 1]] == 0) --lengthCount;
-  static constexpr unsigned kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 2, 3, 7};
-  std::size_t bits = 3 + 14 + 3 * lengthCount;
-  for (const auto& run : runs) bits += lengthLengths[run.first] + kRunExtraBits[run.first];
+  std::size_t bits = BlockHeader(lengths, {1, 1}).Bits();
   for (std::size_t s = 0; s < kLitLenCodes; ++s) bits += std::size_t{counts[s]} * lengths[s];
   return bits;
 }
