@@ -8,23 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/picture_kinds.h"
+#include "bench/kind_bench.h"
 #include "database/bitmap_file.h"
 #include "png/png_encoder.h"
 
 namespace {
 
-constexpr std::uint32_t kOfAKind = 20;
-
-const std::vector<std::vector<std::uint8_t>>& Pictures(bench::Kind kind) {
-  static std::array<std::vector<std::vector<std::uint8_t>>, std::size(bench::kKinds)> made;
-  auto& pictures = made[static_cast<std::size_t>(kind)];
-  if (pictures.empty()) {
-    for (std::uint32_t k = 0; k < kOfAKind; ++k)
-      pictures.push_back(bench::KindPicture(kind, 1 + k));
-  }
-  return pictures;
-}
 
 const std::array<png::Colour, 256>& Palm() {
   static const std::array<png::Colour, 256> colours = [] {
@@ -38,7 +27,7 @@ const std::array<png::Colour, 256>& Palm() {
 
 void BM_EncodeKind(benchmark::State& state) {
   const auto kind = static_cast<bench::Kind>(state.range(0));
-  const auto& pictures = Pictures(kind);
+  const auto& pictures = bench::BenchPictures(kind);
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
@@ -56,14 +45,12 @@ void BM_EncodeKind(benchmark::State& state) {
       benchmark::DoNotOptimize(file.bytes.data());
     }
   }
-  state.SetLabel(bench::KindName(kind));
-  state.counters["bytes_per_picture"] = static_cast<double>(bytes) / kOfAKind;
-  state.SetItemsProcessed(state.iterations() * kOfAKind);
+  bench::ReportKind(state, kind, bytes);
 }
 
 void BM_LibdeflateFloor(benchmark::State& state) {
   const auto kind = static_cast<bench::Kind>(state.range(0));
-  const auto& pictures = Pictures(kind);
+  const auto& pictures = bench::BenchPictures(kind);
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
   std::vector<std::uint8_t> rows((kImageWidth + 1) * kImageHeight);
   std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(compressor, rows.size()));
@@ -82,16 +69,10 @@ void BM_LibdeflateFloor(benchmark::State& state) {
     }
   }
   libdeflate_free_compressor(compressor);
-  state.SetLabel(bench::KindName(kind));
-  state.counters["bytes_per_picture"] = static_cast<double>(bytes) / kOfAKind;
-  state.SetItemsProcessed(state.iterations() * kOfAKind);
+  bench::ReportKind(state, kind, bytes);
 }
 
-void Kinds(benchmark::internal::Benchmark* b) {
-  for (const bench::Kind kind : bench::kKinds) b->Arg(static_cast<int>(kind));
-}
-
-BENCHMARK(BM_EncodeKind)->Apply(Kinds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibdeflateFloor)->Apply(Kinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeKind)->Apply(bench::Kinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibdeflateFloor)->Apply(bench::Kinds)->Unit(benchmark::kMillisecond);
 
 }  // namespace

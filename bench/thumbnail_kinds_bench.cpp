@@ -9,14 +9,13 @@
 #include <array>
 #include <vector>
 
-#include "bench/picture_kinds.h"
+#include "bench/kind_bench.h"
 #include "cli/resample.h"
 #include "database/bitmap_file.h"
 #include "png/png_encoder.h"
 
 namespace {
 
-constexpr std::uint32_t kOfAKind = 20;
 constexpr std::uint32_t kThumbnailSize = 256;
 
 struct Thumbnail {
@@ -29,8 +28,7 @@ const std::vector<Thumbnail>& Thumbnails(bench::Kind kind) {
   static std::array<std::vector<Thumbnail>, std::size(bench::kKinds)> made;
   auto& thumbnails = made[static_cast<std::size_t>(kind)];
   if (thumbnails.empty()) {
-    for (std::uint32_t k = 0; k < kOfAKind; ++k) {
-      const std::vector<std::uint8_t> indices = bench::KindPicture(kind, 1 + k);
+    for (const std::vector<std::uint8_t>& indices : bench::BenchPictures(kind)) {
       std::vector<std::uint8_t> rgb;
       rgb.reserve(indices.size() * 3);
       for (const std::uint8_t index : indices)
@@ -59,9 +57,7 @@ void BM_EncodeThumbnail(benchmark::State& state) {
       benchmark::DoNotOptimize(file.bytes.data());
     }
   }
-  state.SetLabel(bench::KindName(kind));
-  state.counters["bytes_per_picture"] = static_cast<double>(bytes) / kOfAKind;
-  state.SetItemsProcessed(state.iterations() * kOfAKind);
+  bench::ReportKind(state, kind, bytes);
 }
 
 void BM_SubLibdeflateFloor(benchmark::State& state) {
@@ -90,16 +86,10 @@ void BM_SubLibdeflateFloor(benchmark::State& state) {
     }
   }
   libdeflate_free_compressor(compressor);
-  state.SetLabel(bench::KindName(kind));
-  state.counters["bytes_per_picture"] = static_cast<double>(bytes) / kOfAKind;
-  state.SetItemsProcessed(state.iterations() * kOfAKind);
+  bench::ReportKind(state, kind, bytes);
 }
 
-void Kinds(benchmark::internal::Benchmark* b) {
-  for (const bench::Kind kind : bench::kKinds) b->Arg(static_cast<int>(kind));
-}
-
-BENCHMARK(BM_EncodeThumbnail)->Apply(Kinds)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SubLibdeflateFloor)->Apply(Kinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeThumbnail)->Apply(bench::Kinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubLibdeflateFloor)->Apply(bench::Kinds)->Unit(benchmark::kMillisecond);
 
 }  // namespace
