@@ -15,18 +15,18 @@ using huffman::BitWriter;
 using huffman::BlockHeader;
 using huffman::CodeLengths;
 using huffman::Codes;
+using huffman::kDistanceCodes;
+using huffman::kEndOfBlock;
+using huffman::kLitLenCodes;
+using huffman::kMaxMatch;
+using huffman::kMinMatch;
+using huffman::kWindow;
 
-constexpr std::size_t kMinMatch = 3;
-constexpr std::size_t kMaxMatch = 258;
-constexpr std::size_t kWindow = 32768;
 // Matches shorter than this wait a byte to see whether a longer one starts there.
 constexpr std::size_t kLazyBelow = 32;
 // How many earlier places of the same four bytes are tried.
 constexpr unsigned kChain = 8;
 constexpr unsigned kHashBits = 14;
-constexpr unsigned kEndOfBlock = 256;
-constexpr unsigned kLitLenCodes = 286;
-constexpr unsigned kDistanceCodes = 30;
 
 // One parsed symbol: a literal byte (distance 0) or a match.
 struct Symbol {

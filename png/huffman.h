@@ -10,6 +10,15 @@
 
 namespace png::huffman {
 
+// The deflate format's numbers: the shortest and longest match, how far back a match may
+// reach, the end-of-block symbol, and how many literal/length and distance codes there are.
+constexpr std::size_t kMinMatch = 3;
+constexpr std::size_t kMaxMatch = 258;
+constexpr std::size_t kWindow = 32768;
+constexpr unsigned kEndOfBlock = 256;
+constexpr unsigned kLitLenCodes = 286;
+constexpr unsigned kDistanceCodes = 30;
+
 // Huffman code lengths of at most `limit` bits for `freq`; unused symbols get 0. With
 // fewer than two used symbols, the first unused ones are given length 1 so that every
 // decoder sees a complete code.

@@ -52,12 +52,13 @@ extern "C" {
 namespace png::parts {
 namespace {
 
-constexpr std::size_t kMinMatch = 3;
-constexpr std::size_t kMaxMatch = 258;
-constexpr std::size_t kWindow = 32768;
-constexpr int kLitLenCodes = 286;
-constexpr int kDistanceCodes = 30;
-constexpr int kEndOfBlock = 256;
+using huffman::kDistanceCodes;
+using huffman::kEndOfBlock;
+using huffman::kLitLenCodes;
+using huffman::kMaxMatch;
+using huffman::kMinMatch;
+using huffman::kWindow;
+
 // Rows of more bytes (the match tables take some 60 bytes a byte) are left to zopfli.
 constexpr std::size_t kLargest = std::size_t{4} << 20;
 // 1 bit a slot at 8 (3 rounds, 1 under its own lengths, 16 places a hash, one block, 8

@@ -46,11 +46,12 @@ using huffman::BitWriter;
 using huffman::BlockHeader;
 using huffman::CodeLengths;
 using huffman::Codes;
+using huffman::kEndOfBlock;
+using huffman::kLitLenCodes;
 
-constexpr unsigned kLitLenCodes = 286;
-constexpr unsigned kEndOfBlock = 256;
-constexpr std::size_t kMinRun = 3;
-constexpr std::size_t kMaxRun = 258;
+// Runs are matches one byte back, as short and as long as matches may be.
+constexpr std::size_t kMinRun = huffman::kMinMatch;
+constexpr std::size_t kMaxRun = huffman::kMaxMatch;
 // A block's code description as SplitRows reckons it: so many bits, and so many more for
 // each symbol the block uses.
 constexpr float kBlockBits = 70.0f;
