@@ -13,25 +13,21 @@
 namespace png::parts {
 namespace {
 
-// zopfli's iterations for the smallest files: rows of up to 24 KiB (1 and 2 bits a pixel)
-// and larger.
-constexpr int kSmallIterations = 40;
-constexpr int kIterations = 15;
-constexpr int kLargeIterations = 5;  // rows of more than 64 KiB (8 bits a pixel)
-// How many of the candidates libdeflate ranks best go through zopfli.
-constexpr std::size_t kSearched = 2;
-constexpr std::size_t kLargeSearched = 1;
+// zopfli's iterations on such large rows, and how many of the candidates libdeflate ranks
+// best it deflates beside the unfiltered rows.
+constexpr int kIterations = 5;
+constexpr std::size_t kSearched = 1;
 
 }  // namespace
 
-// Writes `best` again where a smaller file comes out: the slots (one byte each, after
-// their filter bytes) in the order of first sight and in the table's, each with every row
-// filter, measured with libdeflate and coded without matches (or runs alone). libdeflate's
-// ranking and zopfli's differ (drawings: the unfiltered rows, one slot a byte, come out
-// smallest from zopfli far more often than libdeflate ranks them first), so the few best
-// by libdeflate and the unfiltered rows are each deflated with zopfli's search (on rows
-// of up to 24 KiB, line art, only the best: the rest cost more time than they save); the
-// smallest file is kept.
+// Writes `best` again where a smaller file comes out. Pictures with few changes go to
+// SmallestFlat, noisy ones to SmallestNoisy; what neither takes (rows beyond what
+// SmallestFlat's match tables hold: a picture enlarged eight times or more) is searched
+// here: the slots (one byte each, after their filter bytes) in the order of first sight
+// and in the table's, packed to the fewest bits and (for 2 and 4) also one slot a byte,
+// each with every row filter, measured with libdeflate and coded without matches (or runs
+// alone); the best by libdeflate and the unfiltered rows are deflated with zopfli's search,
+// and the smallest file is kept.
 void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std::uint32_t width,
                   std::uint32_t height, const std::vector<Colour>& palette,
                   const std::vector<std::uint8_t>& firstIndex, std::uint8_t depth) {
@@ -47,16 +43,10 @@ void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
   std::vector<Candidate> candidates;
   Candidate literals;  // the smallest without matches, its stream in `stream`
   std::vector<std::uint8_t> stream;
-  // Packed to the fewest bits, and (for fewer than 8) also one slot a byte: zopfli often
-  // finds more in whole bytes (drawings 7 % smaller).
-  // Not for 1 bit (line art: rows 8 times as long and zopfli ten times as slow, for 3 %)
-  // nor for noisy pictures (scans), which gain nothing there.
-  const bool noisy = height > 4 && width > 2 && Noisy(slots.data(), width, height);
+  // Also one slot a byte, where zopfli often finds more (drawings 7 % smaller); not for 1
+  // bit (rows 8 times as long and zopfli ten times as slow, for 3 %).
   std::vector<std::uint8_t> depths = {depth};
-  if ((depth == 2 || depth == 4) && !noisy) depths.push_back(8);
-  // Noisy whole bytes (the all-256 gradients): the bytes alone and runs win there, so
-  // level 9 ranks the rest (the same files as level 12 in half the time).
-  const int level = noisy && depth == 8 ? 9 : 12;
+  if (depth == 2 || depth == 4) depths.push_back(8);
   for (const std::uint8_t bits : depths) {
     const std::size_t bytes = (static_cast<std::size_t>(width) * bits + 7) / 8;
     for (const bool tableOrder : {false, true}) {
@@ -67,7 +57,7 @@ void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
       rows.resize((bytes + 1) * height);
       for (int filter = 0; filter <= kAdaptive; ++filter) {
         std::vector<std::uint8_t> filtered = Filtered(rows, bytes, height, filter);
-        const std::size_t estimate = DeflatedSize(filtered, level);
+        const std::size_t estimate = DeflatedSize(filtered, 12);
         for (const std::size_t block : {filtered.size(), std::size_t{32768}, std::size_t{16384},
                                         std::size_t{8192}, std::size_t{4096}}) {
           for (const std::size_t minRun : {std::size_t{0}, std::size_t{3}, std::size_t{5}}) {
@@ -99,20 +89,14 @@ void SmallestInto(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const Candidate& a, const Candidate& b) { return a.estimate < b.estimate; });
   if (candidates.empty() || candidates.front().estimate >= literals.estimate) return;
-  // zopfli on the few best and the unfiltered rows: more iterations for small rows, fewer
-  // for large; none on rows that came to more than the bytes alone.
+  // zopfli on the best and the unfiltered rows; none on rows that came to more than the
+  // bytes alone.
   ZopfliOptions options;
   ZopfliInitOptions(&options);
+  options.numiterations = kIterations;
   for (std::size_t k = 0; k < candidates.size(); ++k) {
     const Candidate& candidate = candidates[k];
-    const std::size_t size = candidate.rows.size();
-    const bool large = size > 64 * 1024;
-    const bool small = size <= 24 * 1024;
-    if ((k >= kSearched && !candidate.plain) || candidate.estimate >= literals.estimate ||
-        (large && k >= kLargeSearched && !candidate.plain) || (small && k > 0)) {
-      continue;
-    }
-    options.numiterations = small ? kSmallIterations : large ? kLargeIterations : kIterations;
+    if ((k >= kSearched && !candidate.plain) || candidate.estimate >= literals.estimate) continue;
     consider(candidate, [&](std::vector<std::uint8_t>& out) {
       unsigned char* packed = nullptr;
       std::size_t packedSize = 0;
