@@ -14,7 +14,6 @@
 
 namespace {
 
-
 const std::array<png::Colour, 256>& Palm() {
   static const std::array<png::Colour, 256> colours = [] {
     std::array<png::Colour, 256> table{};
