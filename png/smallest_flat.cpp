@@ -40,10 +40,15 @@ extern "C" {
 }
 #include <libdeflate.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "png/encode_parts.h"
@@ -62,10 +67,11 @@ using huffman::kWindow;
 // Rows of more bytes (the match tables take some 60 bytes a byte) are left to zopfli.
 constexpr std::size_t kLargest = std::size_t{4} << 20;
 // 1 bit a slot at 8 (3 rounds, 1 under its own lengths, 16 places a hash, one block, 8
-// matches a position, lengths above 64 only at each code's last) and
-// as it is.
+// matches a position, lengths above 64 only at each code's last) and as it is (5 rounds,
+// 2 under its own lengths, 50 places, one block: blocks and more rounds gave a few bytes
+// in 20 pictures, for a fifth more time).
 constexpr FlatEffort kLight = {3, 1, 16, false, 8, 64};
-constexpr FlatEffort kOneBit = {10, 3, 100, true};
+constexpr FlatEffort kOneBit = {5, 2, 50, false, 16};
 
 struct Code {
   std::uint16_t code;
@@ -74,6 +80,22 @@ struct Code {
 };
 
 unsigned FloorLog2(std::size_t v) { return 63u - static_cast<unsigned>(__builtin_clzll(v)); }
+
+// `length` and on, how far the bytes at `a` and `b` agree, up to `limit`: eight at a time.
+std::size_t Agree(const std::uint8_t* a, const std::uint8_t* b, std::size_t length,
+                  std::size_t limit) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (; length + 8 <= limit; length += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + length, 8);
+    std::memcpy(&y, b + length, 8);
+    if (x != y) return length + static_cast<unsigned>(__builtin_ctzll(x ^ y)) / 8;
+  }
+#endif
+  while (length < limit && a[length] == b[length]) ++length;
+  return length;
+}
 
 Code LengthCodeOf(std::size_t length) {
   if (length == kMaxMatch) return {285, 0, 0};
@@ -122,6 +144,13 @@ struct Symbol {
 struct Match {
   std::uint16_t length;
   std::uint16_t distance;
+};
+
+// A match a position keeps, with its distance code.
+struct Found {
+  std::uint16_t length;
+  std::uint16_t distance;
+  std::uint8_t code;
 };
 
 // Bit costs of each symbol under a model.
@@ -374,7 +403,7 @@ class Parser {
       std::uint16_t* fromDistance = &m_fromDistance[i];
       while (length >= kMinMatch) {
         while (k < last && std::min<std::size_t>(m_matches[k].length, limit) >= length) {
-          const float c = distanceCost[t.distance[m_matches[k].distance].code];
+          const float c = distanceCost[m_matches[k].code];
           if (c < best) {
             best = c;
             bestDistance = m_matches[k].distance;
@@ -392,13 +421,42 @@ class Parser {
           fromLength[l] = better ? static_cast<std::uint16_t>(l) : fromLength[l];
           fromDistance[l] = better ? bestDistance : fromDistance[l];
         };
+        // Lengths from `from` to `to`, four at a time where SSE2 is.
+        const auto relaxAll = [&](std::size_t from, std::size_t to) {
+          std::size_t l = from;
+#if defined(__SSE2__)
+          const __m128 base4 = _mm_set1_ps(base);
+          const __m128i distance4 = _mm_set1_epi16(static_cast<short>(bestDistance));
+          for (; l + 3 <= to; l += 4) {
+            const __m128 total = _mm_add_ps(base4, _mm_loadu_ps(&lengthCost[l]));
+            const __m128 old = _mm_loadu_ps(&cost[l]);
+            const __m128 better = _mm_cmplt_ps(total, old);
+            if (_mm_movemask_ps(better) == 0) continue;
+            _mm_storeu_ps(&cost[l],
+                          _mm_or_ps(_mm_and_ps(better, total), _mm_andnot_ps(better, old)));
+            const __m128i mask = _mm_packs_epi32(_mm_castps_si128(better), _mm_setzero_si128());
+            const auto blend = [&](std::uint16_t* to16, __m128i values) {
+              const __m128i was = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(to16));
+              _mm_storel_epi64(
+                  reinterpret_cast<__m128i*>(to16),
+                  _mm_or_si128(_mm_and_si128(mask, values), _mm_andnot_si128(mask, was)));
+            };
+            const short l0 = static_cast<short>(l);
+            blend(&fromLength[l],
+                  _mm_setr_epi16(l0, static_cast<short>(l0 + 1), static_cast<short>(l0 + 2),
+                                 static_cast<short>(l0 + 3), 0, 0, 0, 0));
+            blend(&fromDistance[l], distance4);
+          }
+#endif
+          for (; l <= to; ++l) relax(l);
+        };
         if (length <= m_every) {
-          for (std::size_t l = low; l <= length; ++l) relax(l);
+          relaxAll(low, length);
         } else {
           // Every length up to m_every; longer ones only at the last of each length code
           // and at the match's own end.
           const std::size_t every = std::max(low - 1, m_every);
-          for (std::size_t l = low; l <= every; ++l) relax(l);
+          relaxAll(low, every);
           for (std::size_t l = every + 1; l <= length; l = t.lastOfCode[l] + 1u)
             relax(std::min<std::size_t>(t.lastOfCode[l], length));
         }
@@ -430,18 +488,12 @@ class Parser {
     }
     std::sort(fixed.begin(), fixed.end());
     fixed.erase(std::unique(fixed.begin(), fixed.end()), fixed.end());
-    // Run lengths of each fixed distance, from the end back.
-    std::vector<std::uint16_t> runs(fixed.size() * m_size);
-    std::vector<std::uint16_t> run(fixed.size(), 0);
-    for (std::size_t i = m_size; i-- > 0;) {
-      for (std::size_t k = 0; k < fixed.size(); ++k) {
-        const std::size_t d = fixed[k];
-        run[k] = i >= d && m_data[i] == m_data[i - d]
-                     ? static_cast<std::uint16_t>(std::min<std::size_t>(run[k] + 1, kMaxMatch))
-                     : 0;
-        runs[i * fixed.size() + k] = run[k];
-      }
-    }
+    std::vector<std::uint8_t> fixedCode;
+    for (const std::size_t d : fixed)
+      fixedCode.push_back(static_cast<std::uint8_t>(t.distance[d].code));
+    // For each fixed distance, the first position from the last one looked at on where the
+    // bytes no longer agree with those that far back.
+    std::vector<std::size_t> agreeUntil(fixed.size(), 0);
     // Earlier places of the same three bytes with as many equal bytes from there on (a
     // match longer than such a run needs a run as long).
     std::vector<std::uint16_t> same(m_size + 1, 0);
@@ -461,9 +513,13 @@ class Parser {
       std::size_t longest = 0;
       const std::size_t limit = std::min(kMaxMatch, m_size - i);
       for (std::size_t k = 0; k < fixed.size(); ++k) {
-        const std::size_t length = runs[i * fixed.size() + k];
+        const std::size_t d = fixed[k];
+        if (i < d) break;
+        if (agreeUntil[k] <= i)
+          agreeUntil[k] = Agree(m_data + i, m_data + i - d, 0, m_size - i) + i;
+        const std::size_t length = std::min(agreeUntil[k] - i, kMaxMatch);
         if (length < kMinMatch) continue;
-        Match& m = byCode[t.distance[fixed[k]].code];
+        Match& m = byCode[fixedCode[k]];
         if (length > m.length)
           m = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(fixed[k])};
         longest = std::max(longest, length);
@@ -486,7 +542,7 @@ class Parser {
             // be compared again.
             std::size_t length =
                 same[p] == same[i] && b[0] == a[0] ? std::min<std::size_t>(same[i], limit) : 0;
-            while (length < limit && a[length] == b[length]) ++length;
+            length = Agree(a, b, length, limit);
             if (length < kMinMatch) continue;
             if (length > m.length)
               m = {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(d)};
@@ -496,13 +552,14 @@ class Parser {
         previous[i] = head[hash];
         head[hash] = static_cast<std::int32_t>(i);
       }
-      for (const Match& m : byCode) {
+      for (std::size_t code = 0; code < kDistanceCodes; ++code) {
+        const Match& m = byCode[code];
         if (m.length >= kMinMatch)
-          m_matches.push_back(
-              {static_cast<std::uint16_t>(std::min(limit, std::size_t{m.length})), m.distance});
+          m_matches.push_back({static_cast<std::uint16_t>(std::min(limit, std::size_t{m.length})),
+                               m.distance, static_cast<std::uint8_t>(code)});
       }
       std::sort(m_matches.begin() + static_cast<std::ptrdiff_t>(m_first[i]), m_matches.end(),
-                [](const Match& a, const Match& b) { return a.length > b.length; });
+                [](const Found& a, const Found& b) { return a.length > b.length; });
       m_matches.resize(std::min(m_matches.size(), m_first[i] + maxMatches));
       m_first[i + 1] = m_matches.size();
     }
@@ -512,7 +569,7 @@ class Parser {
   std::size_t m_size;
   std::size_t m_every;
   std::vector<std::size_t> m_first;  // by position, where its matches begin in m_matches
-  std::vector<Match> m_matches;
+  std::vector<Found> m_matches;
   std::vector<float> m_cost;
   std::vector<std::uint16_t> m_fromLength;
   std::vector<std::uint16_t> m_fromDistance;
