@@ -66,11 +66,11 @@ using huffman::kWindow;
 
 // Rows of more bytes (the match tables take some 60 bytes a byte) are left to zopfli.
 constexpr std::size_t kLargest = std::size_t{4} << 20;
-// 1 bit a slot at 8 (3 rounds, 1 under its own lengths, 16 places a hash, one block, 8
-// matches a position, lengths above 64 only at each code's last) and as it is (5 rounds,
-// 2 under its own lengths, 50 places, one block: blocks and more rounds gave a few bytes
-// in 20 pictures, for a fifth more time).
-constexpr FlatEffort kLight = {3, 1, 16, false, 8, 64};
+// 1 bit a slot at 8 (3 rounds, 1 under its own lengths, 24 places a hash, one block, 12
+// matches a position, lengths above 64 only at each code's last, runs found by their end)
+// and as it is (5 rounds, 2 under its own lengths, 50 places, one block: blocks and more
+// rounds gave a few bytes in 20 pictures, for a fifth more time).
+constexpr FlatEffort kLight = {3, 1, 24, false, 12, 64, true};
 constexpr FlatEffort kOneBit = {5, 2, 50, false, 16};
 
 struct Code {
@@ -359,21 +359,21 @@ void WriteBlock(const Symbol* symbols, std::size_t count, bool last, BitWriter& 
 // distance) and the optimal parse of a range under a cost model.
 class Parser {
  public:
-  Parser(const std::uint8_t* data, std::size_t size, std::size_t stride, int chain,
-         std::size_t matches, std::size_t every)
-      : m_data(data), m_size(size), m_every(every) {
-    FindMatches(stride, chain, matches);
+  Parser(const std::uint8_t* data, std::size_t size, std::size_t stride, const FlatEffort& effort)
+      : m_data(data), m_size(size), m_every(effort.every) {
+    FindMatches(stride, effort);
   }
 
   // The cheapest parse of [begin, end) under `costs`, appended to `out`.
   void Parse(std::size_t begin, std::size_t end, const Costs& costs, std::vector<Symbol>& out) {
     const Tables& t = CodeTables();
     const std::size_t n = end - begin;
-    m_cost.assign(n + 1, std::numeric_limits<float>::infinity());
-    m_fromLength.resize(n + 1);
-    m_fromDistance.resize(n + 1);
+    // (Three more at the end: four lengths at a time read and write past the last.)
+    m_cost.assign(n + 4, std::numeric_limits<float>::infinity());
+    m_fromLength.resize(n + 4);
+    m_fromDistance.resize(n + 4);
     m_cost[0] = 0;
-    std::array<float, kMaxMatch + 1> lengthCost;
+    std::array<float, kMaxMatch + 4> lengthCost{};
     for (std::size_t l = kMinMatch; l <= kMaxMatch; ++l)
       lengthCost[l] = costs.litLen[t.length[l].code] + t.length[l].extraBits;
     std::array<float, kDistanceCodes> distanceCost;
@@ -427,10 +427,13 @@ class Parser {
 #if defined(__SSE2__)
           const __m128 base4 = _mm_set1_ps(base);
           const __m128i distance4 = _mm_set1_epi16(static_cast<short>(bestDistance));
-          for (; l + 3 <= to; l += 4) {
+          const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+          for (; l <= to; l += 4) {
             const __m128 total = _mm_add_ps(base4, _mm_loadu_ps(&lengthCost[l]));
             const __m128 old = _mm_loadu_ps(&cost[l]);
-            const __m128 better = _mm_cmplt_ps(total, old);
+            const __m128 inside = _mm_castsi128_ps(
+                _mm_cmplt_epi32(lanes, _mm_set1_epi32(static_cast<int>(to - l + 1))));
+            const __m128 better = _mm_and_ps(_mm_cmplt_ps(total, old), inside);
             if (_mm_movemask_ps(better) == 0) continue;
             _mm_storeu_ps(&cost[l],
                           _mm_or_ps(_mm_and_ps(better, total), _mm_andnot_ps(better, old)));
@@ -473,7 +476,7 @@ class Parser {
   }
 
  private:
-  void FindMatches(std::size_t stride, int chainLimit, std::size_t maxMatches) {
+  void FindMatches(std::size_t stride, const FlatEffort& effort) {
     const Tables& t = CodeTables();
     // Fixed distances: the bytes just before, and the rows above shifted a little.
     std::vector<std::size_t> fixed;
@@ -508,6 +511,7 @@ class Parser {
     m_first.assign(m_size + 1, 0);
     m_matches.clear();
     std::array<Match, kDistanceCodes> byCode;
+    std::array<Found, kDistanceCodes> kept;
     for (std::size_t i = 0; i < m_size; ++i) {
       byCode.fill({0, 0});
       std::size_t longest = 0;
@@ -525,11 +529,19 @@ class Parser {
         longest = std::max(longest, length);
       }
       if (i + kMinMatch <= m_size) {
-        const std::uint32_t hash = ((m_data[i] << 10) ^ (m_data[i + 1] << 5) ^ m_data[i + 2] ^
-                                    (static_cast<std::uint32_t>(same[i]) * 0x9E5u)) &
-                                   (kHashSize - 1);
+        // (Line art: a run of the paper's colour that ends in the same stroke.)
+        std::uint32_t after = 0;
+        if (effort.afterRun && same[i] >= kMinMatch) {
+          const std::size_t end = i + same[i];
+          after = end + 1 < m_size ? (m_data[end] << 8 | m_data[end + 1])
+                                   : (end < m_size ? m_data[end] : 0u);
+        }
+        const std::uint32_t hash =
+            ((m_data[i] << 10) ^ (m_data[i + 1] << 5) ^ m_data[i + 2] ^
+             (static_cast<std::uint32_t>(same[i]) * 0x9E5u) ^ (after * 0x2F1Bu)) &
+            (kHashSize - 1);
         if (longest < limit) {
-          int chain = chainLimit;
+          int chain = effort.chain;
           const std::uint8_t* a = m_data + i;
           for (std::int32_t p = head[hash]; p >= 0 && chain-- > 0; p = previous[p]) {
             const std::size_t d = i - static_cast<std::size_t>(p);
@@ -552,15 +564,19 @@ class Parser {
         previous[i] = head[hash];
         head[hash] = static_cast<std::int32_t>(i);
       }
+      // The longest first, of equal lengths the lower code; the longest `matches` kept.
+      std::size_t count = 0;
       for (std::size_t code = 0; code < kDistanceCodes; ++code) {
         const Match& m = byCode[code];
-        if (m.length >= kMinMatch)
-          m_matches.push_back({static_cast<std::uint16_t>(std::min(limit, std::size_t{m.length})),
-                               m.distance, static_cast<std::uint8_t>(code)});
+        if (m.length < kMinMatch) continue;
+        const Found found = {static_cast<std::uint16_t>(std::min(limit, std::size_t{m.length})),
+                             m.distance, static_cast<std::uint8_t>(code)};
+        std::size_t at = count++;
+        for (; at > 0 && kept[at - 1].length < found.length; --at) kept[at] = kept[at - 1];
+        kept[at] = found;
       }
-      std::sort(m_matches.begin() + static_cast<std::ptrdiff_t>(m_first[i]), m_matches.end(),
-                [](const Found& a, const Found& b) { return a.length > b.length; });
-      m_matches.resize(std::min(m_matches.size(), m_first[i] + maxMatches));
+      m_matches.insert(m_matches.end(), kept.begin(),
+                       kept.begin() + static_cast<std::ptrdiff_t>(std::min(count, effort.matches)));
       m_first[i + 1] = m_matches.size();
     }
   }
@@ -629,7 +645,7 @@ std::size_t FlatDeflate(const std::uint8_t* data, std::size_t size, std::size_t 
   const std::size_t at = out.size();
   out.push_back(0x78);
   out.push_back(0xDA);
-  Parser parser(data, size, stride, effort.chain, effort.matches, effort.every);
+  Parser parser(data, size, stride, effort);
   std::size_t wholeBits = 0;
   std::vector<Symbol> whole =
       Optimise(parser, data, 0, size, effort.iterations, effort.polishing, wholeBits);

@@ -19,7 +19,7 @@ bool SmallestFlat(EncodedFile& best, const std::vector<std::uint8_t>& slots, std
 // How hard FlatDeflate searches: rounds of parsing and re-modelling on the entropy, then
 // rounds under the parse's own code lengths while they gain; earlier places of the same
 // bytes looked at for each position; whether zopfli's splitter tries blocks; how many
-// matches each position keeps.
+// matches each position keeps, and which lengths the parse tries.
 struct FlatEffort {
   int iterations = 15;
   int polishing = 5;
@@ -27,6 +27,7 @@ struct FlatEffort {
   bool split = true;
   std::size_t matches = 30;  // the longest matches kept for each position, of different codes
   std::size_t every = 258;   // lengths all tried up to this; above, each code's last
+  bool afterRun = false;     // a run's places found by the two bytes after it as well
 };
 
 // Appends the zlib stream of `size` bytes at `data` (rows of `stride` bytes) to `out`: an
