@@ -148,9 +148,10 @@ struct Match {
 
 // A match a position keeps, with its distance code.
 struct Found {
-  std::uint16_t length;
+  std::uint16_t packed;  // the length, and the distance code above its 9 bits
   std::uint16_t distance;
-  std::uint8_t code;
+  std::size_t Length() const { return packed & 0x1FFu; }
+  std::size_t Code() const { return packed >> 9; }
 };
 
 // Bit costs of each symbol under a model.
@@ -397,13 +398,13 @@ class Parser {
       float best = std::numeric_limits<float>::infinity();
       std::uint16_t bestDistance = 0;
       std::size_t k = first;
-      std::size_t length = std::min<std::size_t>(m_matches[first].length, limit);
+      std::size_t length = std::min<std::size_t>(m_matches[first].Length(), limit);
       float* cost = &m_cost[i];
       std::uint16_t* fromLength = &m_fromLength[i];
       std::uint16_t* fromDistance = &m_fromDistance[i];
       while (length >= kMinMatch) {
-        while (k < last && std::min<std::size_t>(m_matches[k].length, limit) >= length) {
-          const float c = distanceCost[m_matches[k].code];
+        while (k < last && std::min<std::size_t>(m_matches[k].Length(), limit) >= length) {
+          const float c = distanceCost[m_matches[k].Code()];
           if (c < best) {
             best = c;
             bestDistance = m_matches[k].distance;
@@ -411,7 +412,7 @@ class Parser {
           ++k;
         }
         const std::size_t low =
-            k < last ? std::max(std::min<std::size_t>(m_matches[k].length, limit) + 1, kMinMatch)
+            k < last ? std::max(std::min<std::size_t>(m_matches[k].Length(), limit) + 1, kMinMatch)
                      : kMinMatch;
         const float base = here + best;
         const auto relax = [&](std::size_t l) {
@@ -569,22 +570,23 @@ class Parser {
       for (std::size_t code = 0; code < kDistanceCodes; ++code) {
         const Match& m = byCode[code];
         if (m.length < kMinMatch) continue;
-        const Found found = {static_cast<std::uint16_t>(std::min(limit, std::size_t{m.length})),
-                             m.distance, static_cast<std::uint8_t>(code)};
+        const Found found = {
+            static_cast<std::uint16_t>(std::min(limit, std::size_t{m.length}) | code << 9),
+            m.distance};
         std::size_t at = count++;
-        for (; at > 0 && kept[at - 1].length < found.length; --at) kept[at] = kept[at - 1];
+        for (; at > 0 && kept[at - 1].Length() < found.Length(); --at) kept[at] = kept[at - 1];
         kept[at] = found;
       }
       m_matches.insert(m_matches.end(), kept.begin(),
                        kept.begin() + static_cast<std::ptrdiff_t>(std::min(count, effort.matches)));
-      m_first[i + 1] = m_matches.size();
+      m_first[i + 1] = static_cast<std::uint32_t>(m_matches.size());
     }
   }
 
   const std::uint8_t* m_data;
   std::size_t m_size;
   std::size_t m_every;
-  std::vector<std::size_t> m_first;  // by position, where its matches begin in m_matches
+  std::vector<std::uint32_t> m_first;  // by position, where its matches begin in m_matches
   std::vector<Found> m_matches;
   std::vector<float> m_cost;
   std::vector<std::uint16_t> m_fromLength;
