@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <thread>
@@ -339,6 +340,15 @@ TEST(PngEncoderTest, SmallestDecodesExactlyAndIsNeverLarger) {
       // must still accept.
       {"one row repeating every 6", 600, 1,
        [](std::uint32_t x, std::uint32_t) { return static_cast<std::uint8_t>(x % 6); }, distinct},
+      // Line art: strokes on white, with runs of white between them.
+      {"a ring and diagonals in black on white", 160, 100,
+       [](std::uint32_t x, std::uint32_t y) {
+         const int dx = static_cast<int>(x) - 80;
+         const int dy = static_cast<int>(y) - 50;
+         const bool ring = std::abs(dx * dx + dy * dy - 1600) < 90;
+         return static_cast<std::uint8_t>(ring || (x + 2 * y) % 45 < 2 ? 255 : 0);
+       },
+       palm},
       {"grain of 12 greys", 50, 20,
        [](std::uint32_t x, std::uint32_t y) {
          return static_cast<std::uint8_t>(215 + (x * 2654435761u ^ y * 40503u) % 7919 % 12);
