@@ -64,7 +64,8 @@ using huffman::kMaxMatch;
 using huffman::kMinMatch;
 using huffman::kWindow;
 
-// Rows of more bytes (the match tables take some 60 bytes a byte) are left to zopfli.
+// Rows of more bytes are left to zopfli: the match tables take over 100 bytes a byte (a
+// --scale 4 picture, 1.3 MB of rows, peaks at 176 MB).
 constexpr std::size_t kLargest = std::size_t{4} << 20;
 // 1 bit a slot at 8 (3 rounds, 1 under its own lengths, 24 places a hash, one block, 12
 // matches a position, lengths above 64 only at each code's last, runs found by their end)

@@ -342,6 +342,19 @@ void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternat
   const auto rowAt = [&](std::size_t k, std::size_t r) {
     return choices.data() + (k * rows + r) * stride;
   };
+  // The form of row `r` that costs least under `model`; the first of equal costs.
+  const auto cheapestForm = [&](std::size_t r, const Model& model) {
+    std::uint8_t cheapest = 0;
+    float least = 1e30f;
+    for (std::size_t k = 0; k < alternatives; ++k) {
+      const float bits = ParseRow(rowAt(k, r), stride, model, nullptr, nullptr);
+      if (bits < least) {
+        least = bits;
+        cheapest = static_cast<std::uint8_t>(k);
+      }
+    }
+    return cheapest;
+  };
   // Each row's form, its counts, and each row's block.
   std::vector<std::uint8_t> form(rows, 0);
   std::vector<Histogram> rowCounts(rows);
@@ -375,14 +388,7 @@ void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternat
     for (std::size_t r = 0; r < rows; ++r) {
       while (r >= ends[block]) ++block;
       const Model& model = models[block];
-      float least = 1e30f;
-      for (std::size_t k = 0; k < alternatives; ++k) {
-        const float bits = ParseRow(rowAt(k, r), stride, model, nullptr, nullptr);
-        if (bits < least) {
-          least = bits;
-          form[r] = static_cast<std::uint8_t>(k);
-        }
-      }
+      form[r] = cheapestForm(r, model);
       rowCounts[r].fill(0);
       rowExtra[r] = 0;
       ParseRow(rowAt(form[r], r), stride, model, nullptr, &rowCounts[r], &rowExtra[r]);
@@ -419,16 +425,7 @@ void NoisyDeflate(const std::vector<std::uint8_t>& choices, std::size_t alternat
       Histogram counts{};
       std::size_t extra = 0;
       for (std::size_t r = from; r < ends[b]; ++r) {
-        if (alternatives > 1) {
-          float cheapest = 1e30f;
-          for (std::size_t k = 0; k < alternatives; ++k) {
-            const float c = ParseRow(rowAt(k, r), stride, model, nullptr, nullptr);
-            if (c < cheapest) {
-              cheapest = c;
-              form[r] = static_cast<std::uint8_t>(k);
-            }
-          }
-        }
+        if (alternatives > 1) form[r] = cheapestForm(r, model);
         ParseRow(rowAt(form[r], r), stride, model, &tokens, &counts, &extra);
       }
       counts[kEndOfBlock]++;
